@@ -171,8 +171,9 @@ BOOL CDlgOdd::BuildAndSubmit() {
       order.winpoint = WORD(win);
     }
     order.usedip = 0;
-    order.stopLoss = RoundByFormat(digits, order.stopLoss);
-    order.takeProfit = RoundByFormat(digits, order.takeProfit);
+    // At the product's digits, as the broker books them: the levels sent are the levels set.
+    order.stopLoss = RoundToPriceUnit(digits, order.stopLoss);
+    order.takeProfit = RoundToPriceUnit(digits, order.takeProfit);
   }
 
   if (m_bModify && PriceEquals(digits, order.price, m_keptOrder.price) &&

@@ -163,6 +163,8 @@ void CDlgPingCang::CreateControls() {
   m_btnClose.Create(DlgPingCangText(23714), none, this, kCloseButton, kMsgClose);
   m_btnStatus.Create(SubmitProgressText(2), none, this, kStatusButton, kMsgStatus);
   for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose, &m_btnStatus}) b->m_pFont = &m_fonts[0];
+  // Tab reaches the two buttons, which then take Return or Space as their click.
+  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose}) b->ModifyStyle(0, WS_TABSTOP);
   const DWORD comboStyle = WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
   m_comboProducts[0].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList1);
   m_comboProducts[1].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList2);
@@ -362,6 +364,13 @@ void CDlgPingCang::Popup() {
   if (m_bBatch) ScrollToTopLeft();
   ShowWindow(SW_SHOW);
   BringWindowToTop();
+  // The close of one position opens with the keyboard in its lots, the number selected, whatever
+  // held the keyboard when the dialog last hid (the batch's buttons share the window); the batch
+  // road asks for its band box itself.
+  if (!m_bBatch && m_nSubmitState == 0 && m_editLots.m_hWnd && m_editLots.IsWindowEnabled()) {
+    m_editLots.SetFocus();
+    m_editLots.SetSel(0, -1);
+  }
 }
 
 void CDlgPingCang::ShowWindowEx(int cmd) {
@@ -719,7 +728,8 @@ void CDlgPingCang::OnCloseButton() {
 }
 
 void CDlgPingCang::OnOK() {
-  if (m_nSubmitState == 0) OnMarketClose();
+  // The batch goes out by its confirm button only.
+  if (m_nSubmitState == 0 && !m_bBatch) OnMarketClose();
 }
 
 void CDlgPingCang::OnCancel() {
@@ -729,17 +739,35 @@ void CDlgPingCang::OnCancel() {
 }
 
 BOOL CDlgPingCang::PreTranslateMessage(MSG* msg) {
-  // Return inside a lots cell's editor ends the edit; it does not confirm.
-  const bool cellEditing = m_bBatch && m_grid.m_hWnd && m_grid.editing;
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !cellEditing) {
+  const HWND focus = ::GetFocus();
+  // The confirm or cancel button that holds the keyboard, if one does: it takes Return and Space
+  // as its click.
+  CPngButtonEx* focusedButton = nullptr;
+  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose})
+    if (b->m_hWnd && focus == b->m_hWnd && b->IsWindowVisible() && b->IsWindowEnabled()) focusedButton = b;
+  const auto press = [&] { PostMessage(focusedButton->m_nNotifyMessage, WPARAM(focusedButton->GetDlgCtrlID()), 0); };
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE && focusedButton) {
+    press();
+    return TRUE;
+  }
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_bBatch && m_nSubmitState == 0) {
+    // The batch goes out by its confirm button only: Return elsewhere would close every ticked
+    // row at the lots it shows, which the trader may not have looked at. Return in a lots cell's
+    // editor ends the edit, on a lots cell it opens the editor, on a button it presses it.
+    if (m_grid.m_hWnd && m_grid.editing) return IBaseSkinDialog::PreTranslateMessage(msg);
+    if (focus == m_grid.m_hWnd && (m_grid.SendMessage(WM_GETDLGCODE, VK_RETURN, LPARAM(msg)) & DLGC_WANTMESSAGE))
+      return IBaseSkinDialog::PreTranslateMessage(msg);
+    if (focusedButton) press();
+    return TRUE;
+  }
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
     OnMarketClose();
     if (m_nSubmitState != 1) return TRUE;
   }
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
     const BOOL up = msg->wParam == VK_UP;
-    CWnd* focus = CWnd::GetFocus();
-    if (focus == &m_editLots && !m_bBatch) StepLots(up);
-    else if (focus == &m_editBand) {
+    if (focus == m_editLots.m_hWnd && !m_bBatch) StepLots(up);
+    else if (focus == m_editBand.m_hWnd) {
       if (up) m_editBand.AddValue(1);
       else m_editBand.MinusValue(1.0);
     }

@@ -154,6 +154,7 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
     DWORD positionId = 0;
     DWORD requestId = 0;
     CString symbol;  // the trade symbol
+    CString name;    // the product as the dialog named it when the close left
     double lots = 0;
     int state = 0;  // 0 waiting for its answer, 1 closed, 2 refused, 3 lost with the connection
     double price = 0;  // closed: the close price

@@ -223,6 +223,8 @@ void CDlgPingCang::SetUpBatchGrid() {
   m_grid.editable = TRUE;
   // One click on a lots cell opens its editor, as one click into any box does.
   m_grid.editOnDoubleClick = FALSE;
+  // Tab goes on to the dialog's next box (and so to its buttons), not round the cells.
+  m_grid.tabLeavesGrid = TRUE;
   m_grid.numericMin = 0;
   m_grid.numericMax = 100000;
 }
@@ -467,12 +469,19 @@ void CDlgPingCang::SubmitBatch() {
   // A confirm while no close of the last one waits starts the result page anew.
   if (std::none_of(m_batchCloses.begin(), m_batchCloses.end(), [](const BatchClose& c) { return c.state == 0; }))
     m_batchCloses.clear();
+  // The result lines name the product as the list shows it now: a new login may not have its
+  // products back yet when they are drawn.
+  CString shownName;
+  if (const int item = m_comboProducts[1].GetCurSel(); item >= 0) m_comboProducts[1].GetLBText(item, shownName);
+  if (shownName.IsEmpty())
+    shownName = DlgPingCangBatchStore().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), m_strBatchProduct);
   for (const _st_Data2_Pos& p : chosen) {
     BatchClose close;
     close.positionId = p.PositionId;
     close.lots = BatchLotsOf(p);
     const ProductEntry* product = BatchProduct();
     close.symbol = product && product->symbol ? product->symbol->Name : p.symbol;
+    close.name = shownName;
     close.requestId = m_batchSent[p.PositionId] = ClosePositionNow(p, close.lots, p.direction == 1 ? bid : ask, range);
     m_batchCloses.push_back(close);
     // The row is done with: its tick and typed lots go, so a later confirm never closes the rest
@@ -614,7 +623,7 @@ CString CDlgPingCang::BatchResultTitle() const {
 CString CDlgPingCang::BatchCloseLine(const BatchClose& c) const {
   const CTradeData& store = DlgPingCangBatchStore();
   const std::string symbol = WideToGbk(c.symbol.Str());
-  const CString name = store.GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), symbol);
+  const CString& name = c.name;
   switch (c.state) {
     case 1: {
       const int digits = std::clamp(store.GetDigits(symbol), 0, 10);
@@ -624,7 +633,7 @@ CString CDlgPingCang::BatchCloseLine(const BatchClose& c) const {
     case 2: return FormatString(DlgPingCangBatchText(65731).GetString(), name, unsigned(c.positionId), GetErrorText(c.code));
     default:
       // In the words of the message that tells the lost closes.
-      return CUnansweredRequests::OutcomeLine(CUnansweredRequests::DescribeClose(c.positionId, c.symbol, c.lots), c.outcome);
+      return CUnansweredRequests::OutcomeLine(CUnansweredRequests::DescribeClose(c.positionId, name, c.lots), c.outcome);
   }
 }
 

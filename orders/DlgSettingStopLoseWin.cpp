@@ -329,7 +329,8 @@ bool CDlgSettingStopLoseWin::ValidateLevel(CString* message, int side, BOOL stop
   const ProductEntry* product = Product();
   if (!product || !product->symbol) return false;
   double level = value;
-  if (m_bPipsMode) level = side == 1 ? m_position.openPrice + value * m_dPipSize : m_position.openPrice - value * m_dPipSize;
+  if (m_bPipsMode)
+    level = RoundToPriceUnit(m_nDigits, side == 1 ? m_position.openPrice + value * m_dPipSize : m_position.openPrice - value * m_dPipSize);
   double lower = 0, upper = 0;
   LevelBand(*this, side, price, &lower, &upper);
   const float l = RoundFloat(m_nDigits, float(level));
@@ -350,8 +351,9 @@ bool CDlgSettingStopLoseWin::IsLevelOutOfRange(double value, double price, int s
 void CDlgSettingStopLoseWin::PipsToPrices(double lossPips, double winPips, double* stopLoss, double* takeProfit) const {
   auto counts = [](double v) { return std::fabs(double(RoundFloat(4, float(v)) - RoundFloat(4, 0.0f))) > 0.00001; };
   const double open = m_position.openPrice, k = m_dPipSize;
-  *stopLoss = !counts(lossPips) ? 0 : (Buy() ? open - k * lossPips : open + k * lossPips);
-  *takeProfit = !counts(winPips) ? 0 : (Buy() ? open + k * winPips : open - k * winPips);
+  // At the product's digits, as the broker books them: the level sent is the level set.
+  *stopLoss = !counts(lossPips) ? 0 : RoundToPriceUnit(m_nDigits, Buy() ? open - k * lossPips : open + k * lossPips);
+  *takeProfit = !counts(winPips) ? 0 : RoundToPriceUnit(m_nDigits, Buy() ? open + k * winPips : open - k * winPips);
 }
 
 // The profit at each checked level; in pips mode at the price the level will be sent as.
@@ -434,6 +436,8 @@ LRESULT CDlgSettingStopLoseWin::Submit() {
     }
     double sl = m_chkStopLoss.m_bChecked ? slValue : 0, tp = m_chkTakeProfit.m_bChecked ? tpValue : 0;
     if (m_bPipsMode) PipsToPrices(sl, tp, &sl, &tp);
+    sl = RoundToPriceUnit(m_nDigits, sl);
+    tp = RoundToPriceUnit(m_nDigits, tp);
     if (PriceEquals(m_nDigits, record.StopLoss, sl) && PriceEquals(m_nDigits, record.TakeProfit, tp)) {
       shell.ShowOwnedMessageBox(m_hWnd, DlgSettingStopLoseWinText(23735), DlgSettingStopLoseWinText(31018), 0);
       return 0;

@@ -18,6 +18,10 @@ class DefaultShell : public IQuoteBoardShell {
     if (!HasTradeController() || !GetMainViewInstance()) return;
     if (IMainViewServices* view = GetMainViewServices()) view->ShowCode(codeId, 1);
   }
+  int LinkedProduct() override {
+    const CMainView* view = GetMainView();
+    return view && view->m_nLastProduct && view->PageProduct() == view->m_nLastProduct ? view->m_nLastProduct : 0;
+  }
   // The board that asks is the active window (its Enter or double click made it so).
   BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) override {
     CMainView* view = GetMainView();

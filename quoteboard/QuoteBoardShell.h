@@ -14,6 +14,9 @@ class IQuoteBoardShell {
   virtual bool HasTradeController() = 0;
   // Shows the product in the linked quote, tick and chart windows; nothing without a main view.
   virtual void ShowCodeInLinkedWindows(int codeId) = 0;
+  // The product the linked windows were given last and still show (the dictionary knows it), 0
+  // while they have none.
+  virtual int LinkedProduct() = 0;
   // Applies a chart record to the linked charts. TRUE: the record was taken (and freed); FALSE:
   // the caller keeps it.
   virtual BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) = 0;

@@ -336,6 +336,11 @@ LRESULT CReportView::OnDataUpdate(WPARAM kind, LPARAM code) {
     }
     case 25: ShowTabRows(nullptr, 1); break;
     case 26: {
+      // The tabs load again at a later login of the account: the linked windows keep the product
+      // they show (the user may have chosen it) until the user works in the board, and the board
+      // selects it once its rows are back.
+      const int linked = QuoteBoardShell().LinkedProduct();
+      if (linked > 0) m_bKeepsLinkedProducts = TRUE;
       LoadBlockTabs();
       // A saved page's board takes the tab it was left on once the tab is there again.
       if (m_nPendingTab >= 0 && m_nPendingTab < m_pTabBar->m_nPageCount) {
@@ -355,6 +360,7 @@ LRESULT CReportView::OnDataUpdate(WPARAM kind, LPARAM code) {
           if (CWnd* view = GetMainViewInstance()) view->PostMessage(WM_USER + 1, kMainViewKind30, 0);
         }
       }
+      if (linked > 0) ShowCode(linked);
       SetTimer(kRestoreTimer, kRestoreMs);
       UpdateSubscription();
       break;

@@ -1,5 +1,8 @@
 #include "trading/TradeHelpers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "platform/win/CodePage.h"
@@ -51,6 +54,19 @@ CString TradeHelpersWithCode(const CString& text, int code) {
 bool PriceEquals(int digits, double a, double b) {
   double tolerance = digits >= 0 ? 1.0 / PowerOfTen(digits + 1) : PowerOfTen(-digits - 1);
   return b - tolerance < a && a < b + tolerance;
+}
+
+double RoundToPriceUnit(int digits, double price) {
+  const double scale = PowerOfTen(std::clamp(digits, 0, 10));
+  // Far above the noise of a price's binary fraction at these scales, far below a tenth of a unit.
+  constexpr double kHalfSlack = 1e-6;
+  const double units = std::floor(std::fabs(price) * scale + 0.5 + kHalfSlack);
+  return std::copysign(units / scale, price);
+}
+
+bool SamePriceUnit(int digits, double a, double b) {
+  const double unit = 1.0 / PowerOfTen(std::clamp(digits, 0, 10));
+  return std::fabs(RoundToPriceUnit(digits, a) - RoundToPriceUnit(digits, b)) < unit / 2;
 }
 
 CString GetErrorText(int code) {

@@ -28,6 +28,12 @@ WORD SymbolRangeOfAccountKind(const VRM2_DATA_SYMBOL& symbol, int accountKind, W
 // True when b - 10^-(digits+1) < a < b + 10^-(digits+1); negative digits give a tolerance of
 // 10^(-digits-1).
 bool PriceEquals(int digits, double a, double b);
+// The price at `digits` decimals as the broker books a level sent to it: the nearest unit of
+// 10^-digits, a half away from zero (a half that binary fractions carry a hair under or over
+// counts as a half). Every level a dialog sends goes through it first.
+double RoundToPriceUnit(int digits, double price);
+// Whether two levels stand on the same unit of 10^-digits once each is rounded as the broker books.
+bool SamePriceUnit(int digits, double a, double b);
 
 // The text of a server result code followed by "(code)"; only "(code)" for a code without a text.
 CString GetErrorText(int code);

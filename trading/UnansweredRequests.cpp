@@ -12,6 +12,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Files.h"
 #include "trading/TradeData.h"
+#include "trading/TradeHelpers.h"
 #include "trading/TradeOrders.h"
 
 namespace unanswered {
@@ -28,7 +29,6 @@ constexpr __int64 kUnansweredClockSlack = 60;
 CString UnansweredText(UINT id) { return CTextRes::GetInstance()->LoadStringW(id, 1); }
 
 bool SameLots(double a, double b) { return std::fabs(a - b) < 1e-6; }
-bool SamePrice(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
 // The deals of `store` that were not held when the request was lost.
 std::vector<VRM2_DATA_DEAL> NewDeals(const CTradeData& store, const std::set<DWORD>& before) {
@@ -408,8 +408,11 @@ LostRequestOutcome CUnansweredRequests::Judge(const SentTradeRequest& sent, cons
       const DWORD id = sent.position.PositionId;
       const auto now = positions.find(id);
       if (now == positions.end()) return unanswered::Unknown(request);
-      const bool set = unanswered::SamePrice(now->second.StopLoss, sent.position.StopLoss) &&
-                       unanswered::SamePrice(now->second.TakeProfit, sent.position.TakeProfit);
+      // The broker books a level at the product's digits: the listed level is the one sent when
+      // both stand on the same unit of its price.
+      const int digits = store.GetDigits(WideToGbk(now->second.symbol.Str()));
+      const bool set = SamePriceUnit(digits, now->second.StopLoss, sent.position.StopLoss) &&
+                       SamePriceUnit(digits, now->second.TakeProfit, sent.position.TakeProfit);
       return set ? unanswered::Executed(request, id) : unanswered::NotExecuted(request);
     }
     case requestkind::kCancel: {
@@ -439,7 +442,7 @@ CString CUnansweredRequests::Describe(const SentTradeRequest& sent) {
     case requestkind::kModifyPending:
       return FormatString(unanswered::UnansweredText(65668).GetString(), unsigned(o.refId ? o.refId : o.id));
     case requestkind::kClose:
-      return DescribeClose(o.posid ? o.posid : o.id, o.symbol, o.volume);
+      return DescribeClose(o.posid ? o.posid : o.id, unanswered::ProductText(o.symbol), o.volume);
     case requestkind::kStops:
       return FormatString(unanswered::UnansweredText(65674).GetString(), unsigned(sent.position.PositionId));
     case requestkind::kCancel:
@@ -449,8 +452,8 @@ CString CUnansweredRequests::Describe(const SentTradeRequest& sent) {
   }
 }
 
-CString CUnansweredRequests::DescribeClose(DWORD positionId, const CString& symbol, double lots) {
-  return FormatString(unanswered::UnansweredText(65671).GetString(), unsigned(positionId), unanswered::ProductText(symbol), lots);
+CString CUnansweredRequests::DescribeClose(DWORD positionId, const CString& product, double lots) {
+  return FormatString(unanswered::UnansweredText(65671).GetString(), unsigned(positionId), product, lots);
 }
 
 CString CUnansweredRequests::OutcomeLine(const CString& what, const LostRequestOutcome& outcome) {

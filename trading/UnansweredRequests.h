@@ -94,8 +94,9 @@ class CUnansweredRequests {
   // One line naming the request for the user: its price kind, product (named as the lists name
   // it), side and lots ("market order Spot Gold buy 0.10 lots").
   static CString Describe(const SentTradeRequest& sent);
-  // "close of #<position> <product> <lots> lots", as Describe names a close.
-  static CString DescribeClose(DWORD positionId, const CString& symbol, double lots);
+  // "close of #<position> <product> <lots> lots", as Describe names a close; `product` is the
+  // product's name as shown.
+  static CString DescribeClose(DWORD positionId, const CString& product, double lots);
   // The request named `what` with its outcome on one line ("...: executed, ticket #n", "...: not
   // known yet"), as the message's first line of it reads.
   static CString OutcomeLine(const CString& what, const LostRequestOutcome& outcome);

@@ -236,8 +236,8 @@ class CGridCtrl : public CWnd, public CGridModel, public IPrintable {
   // The mouse left the window: a row drag the owner runs ends there, and the last hovered button
   // cell goes back to normal.
   void OnGridMouseLeave();
-  // Keyboard and characters (GridKeys.cpp).
-  UINT OnGetDlgCode() const;
+  // Keyboard and characters (GridKeys.cpp). `msg`: the key a dialog asks about, null for none.
+  UINT OnGetDlgCode(const MSG* msg) const;
   virtual void OnKeyDown(UINT key);
   void OnVirtualRowKeyDown(UINT key);
   void OnChar(UINT ch);

@@ -106,7 +106,8 @@ BOOL CGridCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
       FinishCellEdit(row, col, text);
       if (IsEditKey(key)) {
         SendMessage(WM_KEYDOWN, WPARAM(key), 0);
-        StartCellEdit(focusCell.row, focusCell.col, CPoint(-1, -1), UINT(key));
+        // The key may have taken the keyboard out of the grid (Tab on to the dialog's next box).
+        if (::GetFocus() == m_hWnd) StartCellEdit(focusCell.row, focusCell.col, CPoint(-1, -1), UINT(key));
       }
       if (result) *result = 0;
       return TRUE;

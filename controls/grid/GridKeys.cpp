@@ -9,9 +9,14 @@ bool Held(int vk) { return GetKeyState(vk) < 0; }
 
 }  // namespace
 
-UINT CGridCtrl::OnGetDlgCode() const {
+UINT CGridCtrl::OnGetDlgCode(const MSG* msg) const {
   UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
   if (handleTabKey && !Held(VK_CONTROL)) code |= DLGC_WANTTAB;
+  // Return on a cell that can be edited opens its editor, in a dialog as elsewhere: the dialog's
+  // default button never takes it (it would act on what the cell shows, unreviewed).
+  if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !virtualRowMode && IsValid(focusCell) &&
+      IsCellEditable(focusCell.row, focusCell.col))
+    code |= DLGC_WANTMESSAGE;
   return code;
 }
 

@@ -46,7 +46,7 @@ BOOL CGridCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_GETFONT: answer = reinterpret_cast<LRESULT>(OnGetFont()); break;
     case WM_SETCURSOR: answer = OnSetCursor(LOWORD(lParam)); break;
     case WM_MOUSELEAVE: OnGridMouseLeave(); break;
-    case WM_GETDLGCODE: answer = OnGetDlgCode(); break;
+    case WM_GETDLGCODE: answer = OnGetDlgCode(reinterpret_cast<const MSG*>(lParam)); break;
     case WM_KEYDOWN: OnKeyDown(UINT(wParam)); break;
     case WM_CHAR: OnChar(UINT(wParam)); break;
     case WM_IME_CHAR: OnImeChar(UINT(wParam)); break;

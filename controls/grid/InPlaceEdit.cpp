@@ -182,6 +182,10 @@ void CInPlaceEdit::FinishEdit() {
   GetWindowText(note.item.text);
   note.item.data = LONG(lastKey);
   if (grid_ && ::IsWindow(grid_->m_hWnd)) grid_->SendMessage(WM_NOTIFY, GRID_EDITOR_NOTIFY_ID, LPARAM(&note));
+  // An edit ended by Return or Escape gave the keyboard to the grid, but the toolkit's keyboard is
+  // still in this editor: asked again, the grid takes it before the editor goes (else the toolkit
+  // hands it to the next box of the dialog, and the keys meant for the cell go there).
+  if (grid_ && ::IsWindow(grid_->m_hWnd) && ::GetFocus() == grid_->m_hWnd) grid_->SetFocus();
   // The window goes with WM_CLOSE; the object goes after its window (PostNcDestroy).
   if (::IsWindow(self)) ::SendMessageW(self, WM_CLOSE, 0, 0);
   g_finishing = false;

@@ -80,6 +80,16 @@ int FirstQueryCode() {
   return dict ? dict->GetFirstQueryCode() : 0;
 }
 
+// The board of a page built on the product the user picked (`picked`) leaves the page's windows
+// on it, as a saved page's board does, until the user works in the board, and selects it: its
+// first fill would otherwise hand its first row to them (a new login of the account after a lost
+// connection showed EUR/USD again).
+void InitPageBoard(CReportView* board, int product, bool picked) {
+  board->m_bKeepsLinkedProducts = picked ? TRUE : FALSE;
+  board->InitZiXuanTab();
+  if (picked) board->ShowCode(product);
+}
+
 void WriteWide(BusinessWndLayoutRecord& record, int offset, const CString& text, int units) {
   if (record.bytes.size() < std::size_t(offset + 2 * units)) record.bytes.resize(std::size_t(offset + 2 * units), 0);
   const int n = std::min(text.GetLength(), units - 1);
@@ -389,7 +399,7 @@ void CMainView::InitDefaultPage() {
   }
   ActivateAndLayout();
 
-  board->InitZiXuanTab();
+  InitPageBoard(board, product, m_nLastProduct != 0 && product == m_nLastProduct);
   m_layout.InitDefaultKLinePage();
 
   if (tick) {
@@ -435,7 +445,7 @@ void CMainView::InitDefaultPage2() {
   m_layout.m_pReportView = board;
   m_layout.BuildFourChartPage();
   ActivateAndLayout();
-  board->InitZiXuanTab();
+  InitPageBoard(board, product, m_nLastProduct != 0 && product == m_nLastProduct);
   if (auto* chart = dynamic_cast<CKLineView*>(m_layout.m_pFirstWnd)) {
     chart->m_bLinkage = TRUE;
     if (chart->m_hWnd) m_layout.m_linkedCharts[chart->m_hWnd] = chart;

@@ -209,19 +209,35 @@ TEST_F(TickTest, LiveTicksFollowTheReceivedOnes) {
 }
 
 // The push of the tick the library's answer already held (the two come on different connections)
-// lists nothing more; a push of a later tick, or of another price in that second, is a new tick.
+// lists nothing more; a push of a later tick, or of another price in that second, is a new tick,
+// and so is a trade in a later second at the price of the newest tick the answer held (a quiet
+// market trades at one price for a while). Each row starts from the answer alone.
 TEST_F(TickTest, APushOfTheNewestReceivedTickIsNotListedTwice) {
   trade.AddProduct("101", 2);
-  Save(kTickStoreGold, Ticks(1, 5));  // the newest: index 5 at T + 5, 2350.05
-  struct Row {
+  struct Push {
     DWORD time;
     float last;
-    std::size_t held;
   };
-  for (const Row& row : {Row{T + 5, 2350.05f, 5u}, Row{T + 5, 2350.06f, 6u}, Row{T + 6, 2350.06f, 7u}}) {
-    MarketQuoteRecord q = Quote(row.time, row.last, "T");
-    store->AddLiveTick(kTickStoreGold, &q);
-    EXPECT_EQ(store->CopyTicks(kTickStoreGold).size(), row.held) << row.time - T << " " << row.last;
+  const struct {
+    const char* name;
+    std::vector<Push> pushes;
+    std::size_t held;
+  } rows[] = {
+      {"the newest tick again", {{T + 5, 2350.05f}}, 5u},
+      {"another price in its second", {{T + 5, 2350.06f}}, 6u},
+      {"a later second after a pushed one, at its price", {{T + 5, 2350.06f}, {T + 6, 2350.06f}}, 7u},
+      {"a later second at the newest tick's price", {{T + 6, 2350.05f}}, 6u},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    store->ClearCode(kTickStoreGold);
+    Save(kTickStoreGold, Ticks(1, 5));  // the newest: index 5 at T + 5, 2350.05
+    ASSERT_EQ(store->CopyTicks(kTickStoreGold).size(), 5u);
+    for (const Push& push : row.pushes) {
+      MarketQuoteRecord q = Quote(push.time, push.last, "T");
+      store->AddLiveTick(kTickStoreGold, &q);
+    }
+    EXPECT_EQ(store->CopyTicks(kTickStoreGold).size(), row.held);
   }
 }
 

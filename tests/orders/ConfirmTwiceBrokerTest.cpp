@@ -122,7 +122,8 @@ TEST_F(ConfirmTwiceBrokerTest, EachConfirmGivenTwiceSendsOneRequestAndTheBookEnd
        1, [&] { return Positions().size() == 2; }},
       {"batch close, double click", [&] { OpenBatch(); }, [&] { DoubleClick(Close().m_btnConfirm); }, 2,
        [&] { return Positions().empty(); }},
-      {"batch close, Return twice",
+      // The batch goes by its confirm button only: the keyboard on it (Tab brings it there).
+      {"batch close, Return twice on its confirm button",
        [&] {
          for (int i = 0; i < 2; ++i) {
            ASSERT_TRUE(TileOneClick(gold, 0.10));
@@ -132,7 +133,11 @@ TEST_F(ConfirmTwiceBrokerTest, EachConfirmGivenTwiceSendsOneRequestAndTheBookEnd
          ASSERT_TRUE(Until([&] { return StoreFollows(); }));
          OpenBatch();
        },
-       [&] { EnterTwice(Close()); }, 2, [&] { return Positions().empty(); }},
+       [&] {
+         Close().m_btnConfirm.SetFocus();
+         EnterTwice(Close());
+       },
+       2, [&] { return Positions().empty(); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -3,6 +3,8 @@
 // and a run against the demo broker.
 #include <QTest>
 
+#include <functional>
+
 #include "OrderBrokerKit.h"
 #include "support/NumberBoxKit.h"
 #include "controls/grid/GridNotify.h"
@@ -712,6 +714,140 @@ TEST_F(BatchTest, ScriptedTickOffTypeLotsAndConfirm) {
   EXPECT_EQ(transport.sent[1].order.posid, 6003u);
   EXPECT_DOUBLE_EQ(transport.sent[1].order.volume, 0.50);
   EXPECT_EQ(transport.sent[1].order.requestId, transport.sent[0].order.requestId + 1);
+}
+
+// The batch driven by keys alone, each key sent where the keyboard is: one click on a ticket
+// cell, Right, Return opens the lots cell's editor with its number selected, the lots typed over
+// it, Return ends the edit with the keyboard back on that cell; Down and the same for the next
+// row. Return on a cell that takes no edit, in the band box or on the grid after the edits sends
+// nothing; the batch goes by 確定 (Tab to it and Return, or Space) with the lots as typed.
+TEST_F(BatchTest, KeysAloneEditTheLotsAndOnlyTheConfirmButtonSends) {
+  GoldStep(0.1);
+  const auto key = [](Qt::Key k) {
+    input::Key(::GetFocus(), k);
+    PumpMessages();
+  };
+  const auto selection = [](HWND box) {
+    DWORD from = 0, to = 0;
+    ::SendMessageW(box, EM_GETSEL, WPARAM(&from), LPARAM(&to));
+    return std::make_pair(int(from), int(to));
+  };
+  const struct {
+    const char* name;
+    Qt::Key confirm;  // after Tab to 確定
+  } roads[] = {{"Return on the confirm button", Qt::Key_Return}, {"Space on the confirm button", Qt::Key_Space}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    for (DWORD id = 1; id <= TradeRequestSequence; ++id) Store().RemoveRequest(id);
+    close.m_batchSent.clear();
+    close.m_rowLots.clear();
+    transport.sent.clear();
+    OpenBatch();
+    ASSERT_EQ(grid.Ids(), (std::vector<CString>{u"6001", u"6002", u"6003"}));
+    grid.Click(1, 1);
+    ASSERT_EQ(::GetFocus(), close.m_grid.m_hWnd) << "a click on a ticket cell gives the grid the keyboard";
+    key(Qt::Key_Return);  // the ticket cell takes no edit
+    EXPECT_EQ(::GetFocus(), close.m_grid.m_hWnd);
+    key(Qt::Key_Right);
+    const struct {
+      int row;
+      const char* typed;
+      const char16_t* cell;
+    } edits[] = {{1, "0.2", u"0.20"}, {2, "0.1", u"0.10"}};
+    for (const auto& edit : edits) {
+      if (edit.row == 2) key(Qt::Key_Down);
+      key(Qt::Key_Return);
+      auto* editor = dynamic_cast<CInPlaceEdit*>(close.m_grid.GetCell(edit.row, 2)->GetEditWnd());
+      ASSERT_NE(editor, nullptr) << "Return on row " << edit.row << "'s lots cell opened no editor";
+      ASSERT_EQ(::GetFocus(), editor->m_hWnd);
+      const int length = TextOf(*editor).GetLength();
+      EXPECT_EQ(selection(editor->m_hWnd), std::make_pair(0, length)) << "the number is selected";
+      QTest::keyClicks(input::Widget(editor->m_hWnd), edit.typed);
+      key(Qt::Key_Return);
+      EXPECT_EQ(grid.Cell(edit.row, 2), CString(edit.cell));
+      EXPECT_EQ(::GetFocus(), close.m_grid.m_hWnd) << "the keyboard is back on the grid after row " << edit.row;
+      EXPECT_EQ(close.m_grid.GetFocusCell(), CCellID(edit.row, 2));
+      EXPECT_TRUE(transport.sent.empty()) << "Return sent the batch";
+    }
+    // Return on the ticket cell, in the band box: nothing leaves.
+    key(Qt::Key_Left);
+    key(Qt::Key_Return);
+    close.m_editBand.SetFocus();
+    key(Qt::Key_Return);
+    PumpMessages();
+    EXPECT_TRUE(transport.sent.empty()) << "Return sent the batch";
+    EXPECT_TRUE(Boxes().empty());
+    // Tab from the band box reaches 確定.
+    for (int i = 0; i < 8 && ::GetFocus() != close.m_btnConfirm.m_hWnd; ++i) key(Qt::Key_Tab);
+    ASSERT_EQ(::GetFocus(), close.m_btnConfirm.m_hWnd) << "Tab does not reach the confirm button";
+    key(road.confirm);
+    PumpMessages();
+    ASSERT_EQ(transport.sent.size(), 3u);
+    const std::pair<DWORD, double> closed[] = {{6001, 0.20}, {6002, 0.10}, {6003, 2.00}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(transport.sent[i].order.posid, closed[i].first);
+      EXPECT_DOUBLE_EQ(transport.sent[i].order.volume, closed[i].second) << closed[i].first;
+    }
+    close.ShowWindow(SW_HIDE);
+  }
+}
+
+// The closes a lost connection left without their answers are named, until the new login has its
+// products, as the dialog named the product when they left (its name, not its code).
+TEST_F(BatchTest, LostClosesKeepTheProductsNameWhileTheProductsReload) {
+  GoldStep(0.1);
+  FileDict({Code("101", u"XAUUSD", u"现货黄金", u"現貨黃金", u"Spot Gold"), Code("102", u"EURUSD", u"", u"", u"", 5)});
+  OpenBatch();
+  CString shown;
+  close.m_comboProducts[1].GetLBText(close.m_comboProducts[1].GetCurSel(), shown);
+  ASSERT_EQ(shown, CString(u"现货黄金"));
+  ConfirmBatch();
+  ASSERT_EQ(transport.sent.size(), 3u);
+  ASSERT_TRUE(close.AbandonBatchAnswers());
+  Store().ClearProducts();  // the new login's lists are not in yet
+  ASSERT_EQ(close.m_batchCloses.size(), 3u);
+  for (const CDlgPingCang::BatchClose& c : close.m_batchCloses) {
+    const CString line = close.BatchCloseLine(c);
+    EXPECT_GE(line.Find(u"现货黄金"), 0) << line.ToUtf8();
+    EXPECT_LT(line.Find(u"XAUUSD"), 0) << line.ToUtf8();
+  }
+}
+
+// The close of one position opened after a batch (which shares its window): the keyboard is in
+// its lots with the number selected, whatever held it when the batch went, so "0.03" typed is the
+// lots it closes.
+TEST_F(BatchTest, TheCloseOpenedAfterABatchHasTheKeyboardInItsLots) {
+  const struct {
+    const char* name;
+    std::function<void()> leave;
+  } batchEnds[] = {
+      {"取消 clicked", [&] { input::Click(close.m_btnClose.m_hWnd, 10, 10); }},
+      {"Escape on the grid", [&] {
+         grid.Click(1, 1);
+         input::Key(::GetFocus(), Qt::Key_Escape);
+       }},
+      {"Escape in the band box", [&] {
+         close.m_editBand.SetFocus();
+         input::Key(::GetFocus(), Qt::Key_Escape);
+       }},
+  };
+  for (const auto& end : batchEnds) {
+    SCOPED_TRACE(end.name);
+    OpenBatch();
+    end.leave();
+    PumpMessages();
+    ASSERT_FALSE(close.IsWindowVisible()) << "the batch did not go";
+    VRM2_CHICANG_INDENT d;
+    d.key = u"6001", d.symbol = "XAUUSD", d.volume = 1.00, d.direction = 1, d.openPrice = 2340.00;
+    close.OpenForPosition(d, 0, TRUE, 2350.00);
+    close.Popup();
+    PumpMessages();
+    ASSERT_EQ(::GetFocus(), close.m_editLots.m_hWnd) << "the keyboard is not in the lots";
+    QTest::keyClicks(input::Widget(::GetFocus()), "0.03");
+    PumpMessages();
+    EXPECT_EQ(TextOf(close.m_editLots), CString(u"0.03"));
+    close.ShowWindow(SW_HIDE);
+  }
 }
 
 // Against the demo broker: three XAUUSD buys opened through the session, two closed at once (one in

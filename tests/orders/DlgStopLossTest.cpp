@@ -197,6 +197,13 @@ TEST_F(StopLossTest, SubmitSendsOneRequestAtOnceOrSaysThereIsNothingToDo) {
        },
        {}, 1795.00, 1810.00},
       {"out of band", 1795.00, 0, [&] { Type(sl.m_editStopLoss, u"1800.40"); }, T(63441) + u"\r\n(800.50 - 1800.00)", 0, 0},
+      {"150.55 pips below the open price, at the digits as the broker books it", 0, 0,
+       [&] {
+         Check(sl.m_chkPriceMode, CDlgSettingStopLoseWin::kMsgPriceMode, FALSE);
+         Check(sl.m_chkStopLoss, CDlgSettingStopLoseWin::kMsgStopLossBox, TRUE);
+         Type(sl.m_editStopLoss, u"150.55");
+       },
+       {}, 1784.95, 0},  // 1800.00 - 15.055 = 1784.945
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -283,12 +290,16 @@ TEST_F(StopLossTest, TypedAndPastedLevelsAreTakenAsShownOrRefusedWithTheTip) {
 
 TEST_F(StopLossTest, PipsBecomePricesFromTheOpenPriceAndEstimatesUseThem) {
   SlQuote(1800.50, 1800.85);
+  // Each level at the product's digits, rounded by hand from the open price and the pips of 0.1.
   const struct {
     BYTE direction;
-    double lossPips, winPips, stopLoss, takeProfit;
-  } rows[] = {{1, 10, 20, 1799.00, 1802.00}, {2, 10, 20, 1801.00, 1798.00}, {1, 0.00001, 0, 0, 0}};
+    double open, lossPips, winPips, stopLoss, takeProfit;
+  } rows[] = {{1, 1800.00, 10, 20, 1799.00, 1802.00},       {2, 1800.00, 10, 20, 1801.00, 1798.00},
+              {1, 1800.00, 0.00001, 0, 0, 0},              {1, 2313.35, 2283.35, 0, 2085.02, 0},  // 2085.015
+              {1, 2313.35, 150.55, 150.54, 2298.30, 2328.40},                                    // 2298.295, 2328.404
+              {2, 1800.00, 150.54, 150.56, 1815.05, 1784.94}};                                   // 1815.054, 1784.944
   for (const auto& row : rows) {
-    OpenSl(Position(row.direction, 1800.00));
+    OpenSl(Position(row.direction, row.open));
     double slv = -1, tpv = -1;
     sl.PipsToPrices(row.lossPips, row.winPips, &slv, &tpv);
     EXPECT_NEAR(slv, row.stopLoss, 1e-9);

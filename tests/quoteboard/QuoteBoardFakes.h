@@ -102,6 +102,7 @@ class RecordingShell : public IQuoteBoardShell {
   }
   bool HasTradeController() override { return controller; }
   void ShowCodeInLinkedWindows(int code) override { shown.push_back(code); }
+  int LinkedProduct() override { return linked; }
   BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) override {
     ++offers;
     if (!takeRecords) return FALSE;
@@ -127,6 +128,7 @@ class RecordingShell : public IQuoteBoardShell {
   std::vector<int> shown;
   std::vector<BusinessWndLayoutRecord*> applied;
   int hotKeyTexts = 0, watchDialogs = 0, tradeViews = 0, offers = 0, pickOffers = 0;
+  int linked = 0;  // the product the linked windows show
   std::vector<int> specifications;
 };
 

@@ -21,6 +21,7 @@
 #include "quoteboard/QuoteBoardShell.h"
 #include "quoteboard/ReportView.h"
 #include "shell/view/MainView.h"
+#include "support/WndTestKit.h"
 #include "trading/TradeData.h"
 
 namespace {
@@ -386,6 +387,30 @@ TEST_F(ReportViewTest, Kind26RestoresTheScrollThreeSecondsLaterAndTellsTheMainVi
   EXPECT_EQ(mainView.Of(WM_USER + 1).size(), 2u);
   EXPECT_EQ(mainView.Of(WM_USER + 1).back().wParam, 30u);
   SetMainViewInstance(nullptr);
+}
+
+// The tabs loaded again at a later login, while the linked windows show a product (the user's
+// silver): the board hands on neither its first row nor, three seconds later, its selected one,
+// and selects silver; the user's next pick on the board reaches the linked windows again.
+TEST_F(ReportViewTest, Kind26OfALaterLoginLeavesTheLinkedWindowsOnTheirProductAndSelectsIt) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SelectRow(1);  // gold, as the board's first fill selects it
+  PumpMessages();
+  shell.shown.clear();
+  shell.linked = FakeTrading::Code("XAGUSD");
+  view->SendMessage(WM_USER + 1, 26, 0);
+  PumpMessages();
+  vclock::Advance(3000);
+  PumpMessages();
+  EXPECT_EQ(shell.shown, std::vector<int>{}) << "the board handed on its row over the linked windows' product";
+  EXPECT_EQ(view->GetSelectedProduct(), FakeTrading::Code("XAGUSD"));
+  // The user picks gold on the board.
+  CRect cell;
+  BoardGrid().GetCellRect(1, 0, &cell);
+  input::Click(BoardGrid().m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+  PumpMessages();
+  EXPECT_EQ(shell.shown, std::vector<int>{FakeTrading::Code("XAUUSD")});
 }
 
 // A new look (the style, a maximized board) repaints the board: the linked windows keep the

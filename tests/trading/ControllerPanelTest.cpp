@@ -8,6 +8,31 @@
 #include "trading/TradeHelpers.h"
 #include "trading/TradeMessages.h"
 
+// Levels sent to the broker are rounded as it books them: to the nearest unit of the digits, a
+// half away from zero even where the binary fraction holds it a hair under (2085.015, from open
+// 2313.35 less 2283.35 pips of 0.1; 2298.295, from 150.55 pips). Each expected level is the
+// decimal figure rounded by hand.
+TEST(PriceUnitTest, LevelsRoundToTheUnitAsTheBrokerBooksThem) {
+  const struct {
+    int digits;
+    double price, rounded;
+  } rows[] = {{2, 2313.35 - 2283.35 * 0.1, 2085.02}, {2, 2313.35 - 150.55 * 0.1, 2298.30}, {2, 2085.015, 2085.02},
+              {2, 1800.00 + 150.54 * 0.1, 1815.05},  {2, 2298.4945, 2298.49},              {2, 2298.294, 2298.29},
+              {5, 1.080125, 1.08013},                {3, 150.0005, 150.001},               {0, 10.5, 11},
+              {2, -1.005, -1.01},                    {2, 0, 0},                             {2, 2298.30, 2298.30}};
+  for (const auto& row : rows) EXPECT_DOUBLE_EQ(RoundToPriceUnit(row.digits, row.price), row.rounded) << row.digits << " " << row.price;
+
+  const struct {
+    int digits;
+    double listed, sent;
+    bool same;
+  } levels[] = {{2, 2085.02, 2313.35 - 2283.35 * 0.1, true}, {2, 2085.02, 2085.02, true}, {2, 2085.01, 2085.015, false},
+                {2, 2298.31, 2298.30, false},                 {5, 1.08013, 1.080125, true},  {5, 1.08012, 1.08013, false},
+                {0, 11, 10.5, true},                          {2, 0, 0, true},                {2, 0, 0.01, false}};
+  for (const auto& row : levels)
+    EXPECT_EQ(SamePriceUnit(row.digits, row.listed, row.sent), row.same) << row.digits << " " << row.listed << " " << row.sent;
+}
+
 TEST_F(ControllerTest, HelpersTable) {
   Start(FALSE);
   const struct {

@@ -66,6 +66,12 @@ class UnansweredRequestsTest : public ProductsTest {
     if (kind == requestkind::kCancel) s.cancelId = target;
     return s;
   }
+  // Stops of position 300001 at `stopLoss` and `takeProfit`.
+  static SentTradeRequest StopsAt(double stopLoss, double takeProfit) {
+    SentTradeRequest s = Sent(requestkind::kStops, 0, 300001);
+    s.position.StopLoss = stopLoss, s.position.TakeProfit = takeProfit;
+    return s;
+  }
   static void Reset() {
     Store().ClearDeals();
     std::map<DWORD, _st_Data2_Pos> positions;
@@ -109,6 +115,9 @@ TEST_F(UnansweredRequestsTest, EachKindIsJudgedByWhatTheNewListsHold) {
       {"stops the position holds", Sent(kStops, 0, 300001), {}, {Position(300001, 1.00, 2340.00, 2360.00)}, {}, 1, 300001},
       {"stops the position does not hold", Sent(kStops, 0, 300001), {}, {Position(300001, 1.00)}, {}, 2, 0},
       {"stops of a position gone", Sent(kStops, 0, 300001), {}, {}, {}, 0, 0},
+      {"stops sent unrounded, listed as the broker booked them to the cent", StopsAt(2313.35 - 2283.35 * 0.1, 0), {},
+       {Position(300001, 1.00, 2085.02, 0)}, {}, 1, 300001},
+      {"stops a cent away from those sent", StopsAt(2298.30, 2360.00), {}, {Position(300001, 1.00, 2298.31, 2360.00)}, {}, 2, 0},
       {"a cancel: the order gone", Sent(kCancel, 0, 200007), {}, {}, {Order(200008, 1)}, 1, 200007},
       {"a cancel: the order still listed", Sent(kCancel, 0, 200007), {}, {}, {Order(200007, 1)}, 2, 0},
       {"a cancel: the order filled first", Sent(kCancel, 0, 200007), {Deal(2, 300008, 200007, 2, 1, 0.30)}, {}, {}, 2, 0},

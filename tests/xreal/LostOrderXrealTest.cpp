@@ -26,6 +26,7 @@
 #include <set>
 
 #include "XrealKit.h"
+#include "demoserver/Catalogue.h"
 
 namespace xreal {
 namespace {
@@ -33,6 +34,8 @@ namespace {
 constexpr int kLostConfirmId = 1362;  // the order dialog's confirm button
 constexpr int kLostLotsId = 1338;     // its lots box
 constexpr int kLostBoxButton = 1;
+constexpr int kLostChartProductId = 5103;  // the chart's product list
+constexpr int kLostGold = 0x313031;        // XAUUSD's code
 // How long the broker goes on taking a market request after its stamp (demoserver/README.md).
 constexpr auto kLostBrokerExpiry = 60s;
 
@@ -378,6 +381,57 @@ TEST_F(LostOrderDelayedXreal, TheBrokerKilledWhileTheOrderWaitsForItsDelayItIsTo
   EXPECT_TRUE(book->empty());
   ASSERT_NO_FATAL_FAILURE(Dismiss(*box));
   NoFurtherBox(box->hwnd);
+}
+
+// Gold picked on the quote board: the chart, the tick view and its trade panel show it. The broker
+// killed, the login window, the password typed again: the frame comes back with gold on the chart,
+// the tick view and the panel's prices, and keeps it once the new login's quotes have come in.
+TEST_F(LostOrderXreal, TheBrokerKilledTheLoginWindowsLoginKeepsTheChartsOnTheProductChosen) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  const auto goldRow = [](const UiWindow& w, const QJsonObject& s) {
+    return s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString()) && w.Class() == "MFCGridCtrl";
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, goldRow).has_value(); });
+  ASSERT_TRUE(l) << "no gold row on the quote board";
+  std::optional<QPoint> at = SpotPoint(*FindSpot(*l, goldRow));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  // What the charts show: the chart's product list, the tick view's product and the name its
+  // trade panel draws over the buy and sell prices, with the prices in.
+  QString chart, ticks, panel, price;
+  const auto onGold = [&](const UiLayout& now) {
+    const UiWindow* product = now.Find([](const UiWindow& w) { return w.Id() == kLostChartProductId && w.Visible(); });
+    chart = product ? product->Text() : QString();
+    std::optional<FoundSpot> tick = FindSpot(now, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "tick-product"; });
+    ticks = tick ? tick->spot["text"].toString() : QString();
+    std::optional<FoundSpot> title = FindSpot(now, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "trade-title"; });
+    panel = title ? title->spot["text"].toString() : QString();
+    std::optional<FoundSpot> buy = FindSpot(now, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "trade-buy"; });
+    price = buy ? buy->spot["text"].toString() : QString();
+    // Gold's price on the buy button, not a rate of a currency.
+    const QRegularExpressionMatch figure = QRegularExpression("(\\d+\\.\\d+)").match(price);
+    const bool priced = figure.hasMatch() && figure.captured(1).toDouble() > 1000;
+    return IsGoldName(chart) && ticks.toInt() == kLostGold && IsGoldName(panel) && priced;
+  };
+  const auto shown = [&] {
+    return "chart \"" + chart.toStdString() + "\", tick view " + ticks.toStdString() + ", panel \"" + panel.toStdString() +
+           "\", buy \"" + price.toStdString() + "\"";
+  };
+  ASSERT_TRUE(Term().WaitFor(onGold, 30s)) << "the charts did not follow the board to gold: " << shown();
+  Term().Shot("1-gold");
+
+  BrkProgram().Kill();
+  ASSERT_NO_FATAL_FAILURE(LoginWindowSays(kLostBroken, 60s));
+  std::string why;
+  ASSERT_TRUE(BrkProgram().Start(&why)) << why;
+  ASSERT_NO_FATAL_FAILURE(LogInAgain());
+  ASSERT_TRUE(Term().WaitFor(onGold, 30s)) << "after the login the charts show " << shown();
+  // The new login's lists and quotes keep coming in for a while: the charts stay where they are.
+  const auto since = std::chrono::steady_clock::now();
+  Term().WaitFor([&](const UiLayout& now) { return !onGold(now) || std::chrono::steady_clock::now() - since > 8s; }, 30s);
+  Term().Shot("3-after-login");
+  EXPECT_TRUE(onGold(*Term().Layout())) << "after the login the charts went to " << shown();
 }
 
 
@@ -822,6 +876,7 @@ INSTANTIATE_TEST_SUITE_P(, ToldOnceHeldXreal, ::testing::Values(ToldOnceHeld::kR
 // resources/art, not the program's choice of picture).
 class ToldTrueXreal : public ToldOnceXreal {
  protected:
+  static constexpr int kStopsPriceModeId = 1004;  // the stops dialog's "By price" tick box
   static constexpr int kStopLossBoxId = 1005;   // the stops dialog's stop-loss tick box
   static constexpr int kStopLossEditId = 4050;  // and its price box
   static constexpr int kStopsOkId = 1001;       // its OK (then Back) button
@@ -883,6 +938,21 @@ class ToldTrueXreal : public ToldOnceXreal {
     // The lists of the new login are in: the frame is back and the program answers.
     ASSERT_TRUE(WaitForMainFrame(60s)) << "the main frame did not come back";
     ASSERT_TRUE(Term().Process().Running()) << "the terminal ended after logging in again";
+  }
+  // Button `button` of `dialog` clicked with the broker set to take the request and drop the
+  // connection before its answer: the dialog says the result is not known (in `unknownText`, when
+  // given), the terminal logs in again by itself, and the dialog then says `executedText` beside
+  // the green tick. `steps`: the names of the two pictures.
+  void DroppedThenToldExecuted(const QString& dialog, int button, const QString& unknownText, const QString& executedText,
+                               const std::pair<std::string, std::string>& steps) {
+    ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
+    const int logins = Logins("80001");
+    const std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(dialog, button)));
+    ASSERT_NO_FATAL_FAILURE(ResultShows(dialog, QStringLiteral("Result unknown"), unknownText, Picture::kWaiting, 60s, steps.first));
+    ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80001", logins));
+    ASSERT_NO_FATAL_FAILURE(ResultShows(dialog, QStringLiteral("Executed"), executedText, Picture::kExecuted, 30s, steps.second));
   }
   // The order panel's page `n` (0 positions, 1 pending orders), clicked.
   void ShowPanelTab(int n) {
@@ -986,7 +1056,41 @@ class ToldTrueXreal : public ToldOnceXreal {
   }
 };
 
-class ToldTrueStopsXreal : public ToldTrueXreal {};
+class ToldTrueStopsXreal : public ToldTrueXreal {
+ protected:
+  // Under a window manager, in English.
+  void SetUp() override {
+    ToldTrueXreal::SetUp();
+    if (HasFatalFailure()) return;
+    if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    Term().SetStartLanguage(2);
+  }
+  // A gold buy as the book has it (its ticket and open price), the open price as the positions
+  // list shows it, and its stops dialog.
+  struct GoldBuy {
+    unsigned id = 0;
+    double open = 0;
+    QString openText;
+    QString stops;
+  };
+  // Logged in, a gold buy filled, and its stops dialog opened from its row's menu on the positions
+  // list (the row found by its open price).
+  void OpenStopsOfAGoldBuy(GoldBuy* buy) {
+    ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+    ASSERT_NO_FATAL_FAILURE(BuyGold());
+    const QJsonArray positions = Book("80001")["positions"].toArray();
+    ASSERT_EQ(positions.size(), 1);
+    buy->id = unsigned(positions[0].toObject()["id"].toInteger());
+    buy->open = positions[0].toObject()["price"].toDouble();
+    ASSERT_NO_FATAL_FAILURE(ShowPanelTab(0));
+    // The positions list names a position by its product and figures: its open price is its own here.
+    buy->openText = QString::number(buy->open, 'f', 2);
+    ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, buy->openText, QStringLiteral("Stop loss/take profit")));
+    const std::optional<QString> stops = DialogWith(kStopLossBoxId);
+    ASSERT_TRUE(stops) << "no stops dialog";
+    buy->stops = *stops;
+  }
+};
 
 // In English. A gold buy's stop loss set from the positions list's menu, the broker setting it and
 // then dropping the connection before the answer: the dialog says the result is not known, and
@@ -995,67 +1099,82 @@ class ToldTrueStopsXreal : public ToldTrueXreal {};
 // the book has them. The position's close the same way: the close dialog says it was executed and
 // the book holds no position.
 TEST_F(ToldTrueStopsXreal, StopsAndACloseLostAtABreakAreToldOnceAndTheTerminalLives) {
-  if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-  Term().SetStartLanguage(2);
-  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  ASSERT_NO_FATAL_FAILURE(BuyGold());
-  const QJsonArray positions = Book("80001")["positions"].toArray();
-  ASSERT_EQ(positions.size(), 1);
-  const unsigned id = unsigned(positions[0].toObject()["id"].toInteger());
-  const double open = positions[0].toObject()["price"].toDouble();
-  ASSERT_NO_FATAL_FAILURE(ShowPanelTab(0));
-  // The positions list names a position by its product and figures: its open price is its own here.
-  const QString openText = QString::number(open, 'f', 2);
-  ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, openText, QStringLiteral("Stop loss/take profit")));
-  std::optional<QString> stops = DialogWith(kStopLossBoxId);
-  ASSERT_TRUE(stops) << "no stops dialog";
+  GoldBuy buy;
+  ASSERT_NO_FATAL_FAILURE(OpenStopsOfAGoldBuy(&buy));
+  const auto& [id, open, openText, stops] = buy;
   std::optional<UiLayout> l = Term().Layout();
   ASSERT_TRUE(l);
-  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopLossBoxId)));
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(stops, kStopLossBoxId)));
   // Twenty dollars under the open price: below the market by far more than the nearest level.
   const QString stopLoss = QString::number(open - 20.0, 'f', 2);
-  ASSERT_NO_FATAL_FAILURE(TypeInto(*stops, kStopLossEditId, stopLoss));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(stops, kStopLossEditId, stopLoss));
   Term().Shot("1-stops");
-  ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
-  int logins = Logins("80001");
-  l = Term().Layout();
-  ASSERT_TRUE(l);
-  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*stops, kStopsOkId)));
-  ASSERT_NO_FATAL_FAILURE(ResultShows(*stops, QStringLiteral("Result unknown"),
-                                      QStringLiteral("The connection was lost before the answer came: the stops may or may not have been set, "
-                                                     "and the server may still set them. The lists after the reconnection will show it, and "
-                                                     "you will be told."),
-                                      Picture::kWaiting, 60s, "2-stops-unknown"));
-  ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80001", logins));
-  ASSERT_NO_FATAL_FAILURE(ResultShows(
-      *stops, QStringLiteral("Executed"),
+  ASSERT_NO_FATAL_FAILURE(DroppedThenToldExecuted(
+      stops, kStopsOkId,
+      QStringLiteral("The connection was lost before the answer came: the stops may or may not have been set, and the server may "
+                     "still set them. The lists after the reconnection will show it, and you will be told."),
       QString("The request sent before the connection dropped was executed: ticket #%1 (in the lists after the new login).").arg(id),
-      Picture::kExecuted, 30s, "3-stops-executed"));
+      {"2-stops-unknown", "3-stops-executed"}));
   EXPECT_DOUBLE_EQ(BookEntry("80001", "positions", id)["sl"].toDouble(), stopLoss.toDouble()) << "the book holds the stop loss";
   std::optional<Box> box = BoxOverFrame(3s);
   EXPECT_FALSE(box) << "the dialog tells it; a box said: " << box->text.toStdString();
-  ASSERT_NO_FATAL_FAILURE(PutAway(*stops, kStopsCancelId));
+  ASSERT_NO_FATAL_FAILURE(PutAway(stops, kStopsCancelId));
 
   // The position closed from the same menu, lost the same way.
   ASSERT_NO_FATAL_FAILURE(RowMenu(kPositionsGridId, openText, QStringLiteral("Close")));
   std::optional<QString> close = DialogWith(kCloseConfirmId);
   ASSERT_TRUE(close) << "no close dialog";
   Term().Shot("4-close");
-  ASSERT_EQ(BrkProgram().Admin("drop-next 80001 after"), std::optional<std::string>("ok"));
-  logins = Logins("80001");
-  l = Term().Layout();
-  ASSERT_TRUE(l);
-  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(*close, kCloseConfirmId)));
-  ASSERT_NO_FATAL_FAILURE(ResultShows(*close, QStringLiteral("Result unknown"), QString(), Picture::kWaiting, 60s, "5-close-unknown"));
-  ASSERT_NO_FATAL_FAILURE(LivesThroughTheLogin("80001", logins));
-  ASSERT_NO_FATAL_FAILURE(ResultShows(
-      *close, QStringLiteral("Executed"),
+  ASSERT_NO_FATAL_FAILURE(DroppedThenToldExecuted(
+      *close, kCloseConfirmId, QString(),
       QString("The close sent before the connection dropped was executed: position #%1 (the lists after the new login show it).").arg(id),
-      Picture::kExecuted, 30s, "6-close-executed"));
+      {"5-close-unknown", "6-close-executed"}));
   EXPECT_TRUE(Book("80001")["positions"].toArray().isEmpty()) << "the broker holds the position still";
   box = BoxOverFrame(3s);
   EXPECT_FALSE(box) << "the dialog tells it; a box said: " << box->text.toStdString();
   EXPECT_TRUE(hiddenOwned_.empty()) << "a box belonged to a hidden window: " << *hiddenOwned_.begin();
+}
+
+// In English. A gold buy's stop loss set in points ("By price" unticked): 150.55 points below the
+// open price, the broker setting it and dropping the connection before the answer. After the
+// automatic login the dialog says the stops were set, beside the green tick, and the book and
+// the positions list hold the level worked out by hand: the open price less 150.55 pips of the
+// broker's gold, rounded to its digits (the terminal sent it unrounded and then judged the level
+// the broker booked to the cent as another: "not executed").
+TEST_F(ToldTrueStopsXreal, AStopInPointsLostAtABreakIsToldSetAtTheLevelBooked) {
+  GoldBuy buy;
+  ASSERT_NO_FATAL_FAILURE(OpenStopsOfAGoldBuy(&buy));
+  const auto& [id, open, openText, stops] = buy;
+  // The level by hand: in ten-thousandths, then to the cent, a half up.
+  const VRM2_DATA_SYMBOL gold = demo::MakeSymbol(*demo::FindCatalogueProduct("XAUUSD"), 1, 1);
+  ASSERT_EQ(gold.Digits, 2);
+  const long long ratio = gold.LargePipsRatio ? gold.LargePipsRatio : gold.PipsRatio;  // points of a pip
+  const long long level = std::llround(open * 100) * 100 - 15055 * ratio;  // 150.55 pips of ratio / 100
+  const double expected = double((level + 50) / 100) / 100;
+  const QString expectedText = QString::number(expected, 'f', 2);
+  std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  std::optional<QPoint> at = Term().Centre(*l->Control(stops, kStopsPriceModeId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  Term().Shot("0-by-points");
+  ASSERT_NO_FATAL_FAILURE(ClickOn(*l->Control(stops, kStopLossBoxId)));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(stops, kStopLossEditId, QStringLiteral("150.55")));
+  Term().Shot("1-points");
+  ASSERT_NO_FATAL_FAILURE(DroppedThenToldExecuted(
+      stops, kStopsOkId, QString(),
+      QString("The request sent before the connection dropped was executed: ticket #%1 (in the lists after the new login).").arg(id),
+      {"2-unknown", "3-executed"}));
+  EXPECT_DOUBLE_EQ(BookEntry("80001", "positions", id)["sl"].toDouble(), expected)
+      << "the book holds another stop loss than " << expectedText.toStdString();
+  // The positions list shows the level the book holds.
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const int row = RowOf(now, kPositionsGridId, openText);
+    return row >= 1 && RowShows(now, kPositionsGridId, row, expectedText);
+  }, 20s)) << "the positions list does not show the stop loss " << expectedText.toStdString();
+  std::optional<Box> box = BoxOverFrame(3s);
+  EXPECT_FALSE(box) << "the dialog tells it; a box said: " << box->text.toStdString();
+  ASSERT_NO_FATAL_FAILURE(PutAway(stops, kStopsCancelId));
 }
 
 // How the held change and cancel end: carried out within the broker's time, or never.
