@@ -1,8 +1,9 @@
 // What the desktop does with the keyboard and the activation on its own, which the program's windows
 // rely on: a dialog opens with its first box's text chosen; a minimised window gives the activation
-// to the window active before it; a press into a box of a window that is not active yet keeps that
-// box's focus through the window's activation; a window disabled by a box it owns hands its
-// activation to the box and never to a tip or a no-activate window beside it.
+// to the window active before it; a window hidden or moved away with the keyboard gives it to no box
+// nobody clicked; a press into a box of a window that is not active yet keeps that box's focus
+// through the window's activation; a window disabled by a box it owns hands its activation to the
+// box, never to a tip or a window shown without activation beside it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -88,6 +89,63 @@ std::string PressIntoAnInactiveWindow(bool ownRestore) {
   return ::GetActiveWindow() == form.top.m_hWnd ? form.Named(::GetFocus()) : "the form is not active";
 }
 
+// The frame's list has the keyboard; the panel holding it is floated into a window the frame owns,
+// which takes the keyboard (its button pressed last), and docked again; the owned window is then
+// hidden or destroyed. Which window of the frame has the keyboard then: a box beside the panel is
+// next in the toolkit's tab chain.
+std::string FloatAndDockThePanel(bool destroy) {
+  RecordingWnd frame;
+  CWnd box, panel, list, floating, button;
+  if (!frame.CreatePopup({0, 0, 600, 400}) ||
+      !panel.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 300, 200, frame.m_hWnd, 3) ||
+      !list.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, panel.m_hWnd, 4) ||
+      !box.CreateEx(0, u"Edit", u"GMT+0", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 400, 360, 120, 24, frame.m_hWnd, 2) ||
+      !floating.CreateEx(0, nullptr, u"floating", WS_POPUP, 100, 100, 320, 240, frame.m_hWnd, 0) ||
+      !button.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 290, 0, 30, 20, floating.m_hWnd, 5))
+    return "not created";
+  frame.SetForegroundWindow();
+  WaysSettle();
+  list.SetFocus();
+  WaysSettle();
+  ::SetParent(panel.m_hWnd, floating.m_hWnd);
+  floating.ShowWindow(SW_SHOWNORMAL);
+  WaysSettle();
+  button.SetFocus();
+  ::SetParent(panel.m_hWnd, frame.m_hWnd);
+  if (destroy) floating.DestroyWindow();
+  else floating.ShowWindow(SW_HIDE);
+  WaysSettle();
+  const HWND f = ::GetFocus();
+  if (::GetActiveWindow() != frame.m_hWnd) return "the frame is not active";
+  return f == frame.m_hWnd ? "the frame" : f == list.m_hWnd ? "the list" : f == box.m_hWnd ? "the box" : "another window";
+}
+
+// The frame has the keyboard, a tip of its own on the screen (and, with `notice`, a window of its own
+// shown without activation); a box it owns asks for the activation and disables it, and the window
+// system carries out an activation of the frame before the box's own. Which window is active then.
+std::string ActivationOfADisabledOwner(bool notice) {
+  RecordingWnd frame;
+  CWnd box, shownWithoutActivation, tip;
+  if (!frame.CreatePopup({0, 0, 600, 400}) ||
+      !box.CreateEx(0, nullptr, u"box", WS_POPUP, 200, 150, 200, 100, frame.m_hWnd, 0) ||
+      !shownWithoutActivation.CreateEx(0, nullptr, u"notice", WS_POPUP, 20, 20, 100, 60, frame.m_hWnd, 0) ||
+      !tip.CreateEx(0, u"tooltips_class32", u"tip", WS_POPUP, 300, 20, 80, 20, frame.m_hWnd, 0))
+    return "not created";
+  if (notice) shownWithoutActivation.ShowWindow(SW_SHOWNOACTIVATE);
+  tip.ShowWindow(SW_SHOWNA);
+  WaysSettle();
+  frame.SetForegroundWindow();
+  WaysSettle();
+  box.ShowWindow(SW_SHOWNORMAL);
+  frame.EnableWindow(FALSE);
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(input::Widget(frame.m_hWnd));
+  const HWND active = ::GetActiveWindow();
+  WaysSettle();
+  frame.EnableWindow(TRUE);
+  return active == box.m_hWnd ? "the box" : active == tip.m_hWnd ? "the tip" : active == shownWithoutActivation.m_hWnd ? "the notice" : "another window";
+}
+
 class DesktopFocusWaysTest : public WndTest {};
 
 TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheActivation) {
@@ -123,37 +181,18 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
                 (::GetActiveWindow() == before.m_hWnd ? "the window before active" : ::GetActiveWindow() == minimised.m_hWnd ? "itself active" : "another active");
        },
        "an icon, the window before active"},
+      {"the window with the keyboard floated into an owned window and docked, the owned window hidden: the "
+       "keyboard goes back to the frame, never to a box nobody clicked",
+       [] { return FloatAndDockThePanel(false); }, "the frame"},
+      {"... the owned window destroyed", [] { return FloatAndDockThePanel(true); }, "the frame"},
       {"a press into a box of a window not active yet keeps that box's focus through the activation",
        [] { return PressIntoAnInactiveWindow(false); }, "second box"},
       {"... whatever the window's own restore on its activation does",
        [] { return PressIntoAnInactiveWindow(true); }, "second box"},
       {"a window disabled by a box it owns hands its activation to the box (not in a modal loop, never "
-       "active yet), not to a tip or a window shown without activation beside it",
-       [] {
-         RecordingWnd frame;
-         CWnd noActivate, box, tip;
-         if (!frame.CreatePopup({0, 0, 600, 400}) ||
-             !noActivate.CreateEx(0, nullptr, u"notice", WS_POPUP, 20, 20, 100, 60, frame.m_hWnd, 0) ||
-             !box.CreateEx(0, nullptr, u"box", WS_POPUP, 200, 150, 200, 100, frame.m_hWnd, 0) ||
-             !tip.CreateEx(0, u"tooltips_class32", u"tip", WS_POPUP, 300, 20, 80, 20, frame.m_hWnd, 0))
-           return std::string("not created");
-         // A notice shown without activation and a tip beside the frame, which has the keyboard.
-         noActivate.ShowWindow(SW_SHOWNOACTIVATE);
-         tip.ShowWindow(SW_SHOWNA);
-         WaysSettle();
-         frame.SetForegroundWindow();
-         WaysSettle();
-         // The box asks for the activation and disables the frame; the window system carries out an
-         // activation of the frame before the box's own.
-         box.ShowWindow(SW_SHOWNORMAL);
-         frame.EnableWindow(FALSE);
-         QApplication::setActiveWindow(input::Widget(frame.m_hWnd));
-         WaysSettle();
-         const HWND active = ::GetActiveWindow();
-         frame.EnableWindow(TRUE);
-         return std::string(active == box.m_hWnd ? "the box" : active == tip.m_hWnd ? "the tip" : active == noActivate.m_hWnd ? "the notice" : "another window");
-       },
-       "the box"},
+       "active yet), not to a tip beside it",
+       [] { return ActivationOfADisabledOwner(false); }, "the box"},
+      {"... nor to a window shown without activation beside them", [] { return ActivationOfADisabledOwner(true); }, "the box"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.way);

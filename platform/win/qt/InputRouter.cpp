@@ -825,6 +825,7 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         // window at the login, asks for its own), and the box would lose the keyboard to a
         // window that takes no input.
         if (NativeWindow* to = ActivePopupOf(n)) {
+          SetActive(to->hwnd);
           to->widget->activateWindow();
           return;
         }
