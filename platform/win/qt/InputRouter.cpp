@@ -570,7 +570,7 @@ void CInputRouter::NotePressFocus(NativeWindow* pressed, HWND focusBefore) {
   // focus to the control pressed (a box takes it on a click, before the press is handled here).
   HWND focus = nullptr;
   if (HWND now = Focus(); now && now != focusBefore && GetAncestorWindow(now) == topNative->hwnd) focus = now;
-  else if (QWidget* qf = top->focusWidget(); qf && (qf == pressed->widget || pressed->widget->isAncestorOf(qf)))
+  else if (QWidget* qf = top->focusWidget(); qf && NativeWindow::Owning(qf) == pressed)
     focus = pressed->hwnd;
   if (focus) pressFocus_ = PressFocus{topNative->hwnd, focus};
 }
