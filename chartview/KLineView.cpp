@@ -951,6 +951,12 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
   text.Format(u"%d", m_pKLineWnd->GetPeriodKind());
   spots.push_back({"period", RECT{}, text});
   spots.push_back({"active", RECT{}, GetActiveBusinessWnd() == this ? CString(u"1") : CString(u"0")});
+  // The drawing tool a click in the chart places now (the palette's choice reaches the chart by a
+  // posted command).
+  if (m_nDisplayMode >= 0 && m_nDisplayMode <= 2) {
+    text.Format(u"%d", GetKLineWndShared().currentTool[m_nDisplayMode]);
+    spots.push_back({"draw-tool", RECT{}, text});
+  }
   // A window shows only while it and every window above it do.
   const auto shown = [this](CVirtualWnd* wnd, RECT* out) {
     const VirtualWndNode* node = m_screen.FindNode(wnd);

@@ -19,6 +19,7 @@ namespace {
 constexpr int kDrawToolsTitleTool = 26;      // the title bar's drawing-tool button
 constexpr int kDrawToolsProductBoxId = 5103;  // the title bar's product box
 constexpr int kDrawToolsTextTool = 19;         // the palette's text tool
+constexpr int kDrawToolsTextLineType = 22;     // the text among the chart's line types
 constexpr int kDrawToolsTextEditId = 1000, kDrawToolsFontButtonId = 2068;  // the text dialog's
 
 // The K-line view's screen window (it offers the chart's spots), shown in K-line mode.
@@ -239,9 +240,13 @@ TEST_P(DrawToolsTextXreal, TheTextToolTakesALineTypedIntoItsDialog) {
   ASSERT_TRUE(tool) << "the palette offers no text tool";
   X().MoveTo(*tool);
   X().Click(*tool);
+  // The palette shows the tool chosen, and the chart has it (the palette's choice reaches the
+  // chart by a posted command).
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* p = now.ByHwnd(paletteHwnd);
-    return p && DrawToolsSpotText(*p, QString("tool:%1").arg(kDrawToolsTextTool)) == "1";
+    const UiWindow* s = now.ByHwnd(screenHwnd);
+    return p && s && DrawToolsSpotText(*p, QString("tool:%1").arg(kDrawToolsTextTool)) == "1" &&
+           DrawToolsSpotText(*s, "draw-tool") == QString::number(kDrawToolsTextLineType);
   }, 20s);
   ASSERT_TRUE(l) << "the text tool is not selected after its click";
   std::optional<QPoint> plotCentre = Term().SpotCentre(*l->ByHwnd(screenHwnd), "kline-plot");
@@ -256,7 +261,16 @@ TEST_P(DrawToolsTextXreal, TheTextToolTakesALineTypedIntoItsDialog) {
     const UiWindow* edit = textEdit(now);
     return edit && edit->Xid() != 0;
   }, 20s);
-  ASSERT_TRUE(l) << "the text dialog did not open";
+  if (!l) {
+    // What the program was doing instead, for the one who reads the failure.
+    Term().Shot("text-no-dialog");
+    const std::optional<UiLayout> now = Term().Layout();
+    const UiWindow* s = now ? now->ByHwnd(screenHwnd) : nullptr;
+    const UiWindow* active = now ? now->ByHwnd(now->active) : nullptr;
+    FAIL() << "the text dialog did not open; the chart's tool " << (s ? DrawToolsSpotText(*s, "draw-tool").toStdString() : "?")
+           << ", the active window " << (active ? active->Class().toStdString() + " \"" + active->Text().toStdString() + "\"" : "none")
+           << (now && now->Find(IsPushedNotice) ? ", the pushed notice up" : "");
+  }
 
   // The dialog opens with the keyboard in its edit: the user types at once and presses the
   // dialog's OK button.

@@ -422,6 +422,20 @@ bool XServer::Viewable(unsigned long xid, bool managed) {
   return has;
 }
 
+std::optional<long> XServer::WmState(unsigned long xid) {
+  const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<long> state;
+  if (xid && XGetWindowProperty(dpy_, xid, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) == Success &&
+      type == wmState && format == 32 && count > 0)
+    state = reinterpret_cast<long*>(data)[0];
+  if (data) XFree(data);
+  return state;
+}
+
 QImage XServer::Screen() {
   XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), 0, 0, unsigned(width_), unsigned(height_), AllPlanes, ZPixmap);
   if (!img) return QImage();
@@ -723,11 +737,16 @@ Terminal::Terminal(XServer& x, const std::string& name, std::function<demo::Brok
   fs::create_directories(home_);
   probe_ = home_ + "/probe";
   fs::create_directories(probe_);
+  // The runtime folder holds the single-instance socket, whose address may be at most 107 bytes:
+  // a short private folder of its own, not one below the run's long folder.
+  char runtime[] = "/tmp/vrm2-xreal-XXXXXX";
+  if (::mkdtemp(runtime)) runtime_ = runtime;
 }
 
 Terminal::~Terminal() {
   process_.Stop();
   std::error_code ignored;
+  if (!runtime_.empty()) fs::remove_all(runtime_, ignored);
   if (!::testing::Test::HasFailure()) fs::remove_all(home_, ignored);
 }
 
@@ -744,6 +763,21 @@ bool Terminal::Start() {
     fs::create_directories(home_ + "/UserData");
     std::ofstream(home_ + "/UserData/User.ini") << "[INFO]\nnLang=" << language_ << "\n";
   }
+  return process_.Start({bin + "/vrm2"}, ProgramEnvironment(), home_ + "/terminal.out");
+}
+
+bool Terminal::StartAgain(std::chrono::milliseconds bound) {
+  // Its own layout folder: the test asks the running program only.
+  std::vector<std::string> env = ProgramEnvironment();
+  fs::create_directories(home_ + "/probe-again");
+  for (std::string& e : env)
+    if (e.rfind("VRM2_UI_PROBE=", 0) == 0) e = "VRM2_UI_PROBE=" + home_ + "/probe-again";
+  Child second;
+  if (!second.Start({BuildDir() + "/bin/vrm2"}, env, home_ + "/terminal-again.out")) return false;
+  return second.WaitExit(testwait::Budget(bound)).has_value();
+}
+
+std::vector<std::string> Terminal::ProgramEnvironment() {
   std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VRM2_HOME",
                                                      "VRM2_DEMO_RUN", "VRM2_UI_PROBE", "XDG_DATA_HOME",
                                                      "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS", "PATH"});
@@ -756,14 +790,15 @@ bool Terminal::Start() {
   env.push_back("VRM2_HOME=" + home_ + "/");
   env.push_back("VRM2_UI_PROBE=" + probe_);
   env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
-  // The desktop entries and the single-instance socket stay inside the run's folder.
+  // The desktop entries and the single-instance socket stay inside folders of the run's own.
   for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"}) {
-    const std::string folder = home_ + "/xdg/" + name;
+    const bool runtime = std::string(name) == "XDG_RUNTIME_DIR" && !runtime_.empty();
+    const std::string folder = runtime ? runtime_ : home_ + "/xdg/" + name;
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::owner_all);
     env.push_back(std::string(name) + "=" + folder);
   }
-  return process_.Start({bin + "/vrm2"}, env, home_ + "/terminal.out");
+  return env;
 }
 
 std::optional<UiLayout> Terminal::Layout(std::chrono::milliseconds bound) {

@@ -111,6 +111,9 @@ class XServer {
   // manager (it set the window's WM_STATE): until then the manager has not placed it, and a click
   // on it neither focuses it nor reaches it where the program believes it is.
   bool Viewable(unsigned long xid, bool managed);
+  // The state a window manager gave X window `xid` (WM_STATE: 1 normal, 3 iconic), as xprop reads
+  // it; nullopt while none is set (no window manager, or not taken in yet).
+  std::optional<long> WmState(unsigned long xid);
   // The whole screen as the user sees it.
   QImage Screen();
   // Where the window manager's close button of X window `xid` is: the right end of the title bar
@@ -252,6 +255,10 @@ class Terminal {
   Terminal(XServer& x, BrokerProgram& broker, const std::string& name);
   ~Terminal();
   bool Start();
+  // Starts the program a second time, as a user who starts it again while it runs, and waits until
+  // that start has ended (it hands the running program its activation); false when it did not end
+  // within `bound`.
+  bool StartAgain(std::chrono::milliseconds bound = 60s);
   // The interface language the next Start begins in (0, 1, 2), stored as the user's choice;
   // -1 (the default) leaves the program to choose.
   void SetStartLanguage(int language) { language_ = language; }
@@ -282,6 +289,8 @@ class Terminal {
 
  private:
   Terminal(XServer& x, const std::string& name, std::function<demo::BrokerPorts()> ports);
+  // The program's environment on the test's display, with its own folders.
+  std::vector<std::string> ProgramEnvironment();
   // One layout request, its answer awaited until `deadline`.
   std::optional<UiLayout> Ask(std::chrono::steady_clock::time_point deadline);
   XServer& x_;
@@ -289,6 +298,7 @@ class Terminal {
   std::string name_;
   std::string home_;
   std::string probe_;
+  std::string runtime_;  // the program's runtime folder (short: it holds a socket)
   int asked_ = 0;
   int language_ = -1;
   Child process_;

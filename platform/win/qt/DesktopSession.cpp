@@ -27,3 +27,25 @@ void AnnounceOwner(QWidget* owned, QWidget* owner) {
   XSetTransientForHint(display, Window(owned->winId()), Window(owner->winId()));
   XFlush(display);
 }
+
+std::vector<QWidget*> MapTopLevels(const std::vector<QWidget*>& windows, bool mapped) {
+  std::vector<QWidget*> done;
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return done;
+  for (QWidget* w : windows) {
+    if (!w || !w->isWindow() || !w->windowHandle()) continue;
+    const Window xid = Window(w->winId());
+    XWindowAttributes a;
+    if (mapped) {
+      XMapWindow(display, xid);
+    } else {
+      // Only what the user sees: a window the toolkit keeps unmapped (a tip of no size) stays so.
+      if (!XGetWindowAttributes(display, xid, &a) || a.map_state != IsViewable) continue;
+      XUnmapWindow(display, xid);
+    }
+    done.push_back(w);
+  }
+  XFlush(display);
+  return done;
+}

@@ -3,6 +3,8 @@
 // doing on a bare X display what a window manager would otherwise do.
 #pragma once
 
+#include <vector>
+
 // True when an X window manager owns the screen; false on a bare X server and off X (offscreen).
 bool WindowManagerRunning();
 
@@ -13,3 +15,9 @@ class QWidget;
 // own and would let the owner cover it; told again, it keeps the owned window above. Off X it does
 // nothing.
 void AnnounceOwner(QWidget* owned, QWidget* owner);
+
+// Takes the X windows of top-level widgets that are on the screen off it (`mapped` false), or puts
+// windows taken off back (`mapped` true), leaving the toolkit's idea of them alone: what a window
+// manager does to a minimised window and the windows it owns, done by the program on a bare X
+// server. Returns the widgets whose windows it took off or put back; off X it does nothing.
+std::vector<QWidget*> MapTopLevels(const std::vector<QWidget*>& windows, bool mapped);

@@ -70,6 +70,13 @@ class DialogNative : public NativeWindow {
 
 DialogNative* DialogOf(HWND h) { return NativeAs<DialogNative>(h); }
 
+// The focus a dialog gives a control of its own (on opening, by Tab, by GotoDlgCtrl): an edit's
+// whole text is selected, so what the user types at once replaces it rather than following it.
+void DialogSetFocus(HWND ctl) {
+  ::SetFocus(ctl);
+  if (SendMessageW(ctl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(ctl, EM_SETSEL, 0, -1);
+}
+
 bool IsTabStop(NativeWindow* n) {
   return n->IsChild() && (n->style & WS_TABSTOP) && !(n->style & WS_DISABLED) && n->widget && !n->widget->isHidden();
 }
@@ -133,8 +140,7 @@ BOOL CDialog::CreateFromTemplate(HWND owner) {
   HWND first = NextDialogTabStop(m_hWnd, nullptr, false);
   HWND self = m_hWnd;
   if (SendMessage(WM_INITDIALOG, WPARAM(first), 0) && IsWindow(self)) {
-    HWND focus = NextDialogTabStop(self, nullptr, false);
-    if (focus) ::SetFocus(focus);
+    if (HWND focus = NextDialogTabStop(self, nullptr, false)) DialogSetFocus(focus);
   }
   if (!IsWindow(self)) return FALSE;
   if (t.style & WS_VISIBLE) ShowWindow(SW_SHOW);
@@ -260,9 +266,7 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDialog::GotoDlgCtrl(CWnd* ctl) {
-  if (!ctl) return;
-  ::SetFocus(ctl->m_hWnd);
-  if (SendMessageW(ctl->m_hWnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(ctl->m_hWnd, EM_SETSEL, 0, -1);
+  if (ctl) DialogSetFocus(ctl->m_hWnd);
 }
 
 void CDialog::NextDlgCtrl() const { NextDialogTabStop(m_hWnd, ::GetFocus(), false); }
@@ -300,10 +304,7 @@ HWND NextDialogTabStop(HWND dlg, HWND from, bool previous) {
   else if (it == stops.end()) next = previous ? stops.back() : stops.front();
   else if (previous) next = it == stops.begin() ? stops.back() : *(it - 1);
   else next = it + 1 == stops.end() ? stops.front() : *(it + 1);
-  if (from) {
-    ::SetFocus(next->hwnd);
-    if (SendMessageW(next->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next->hwnd, EM_SETSEL, 0, -1);
-  }
+  if (from) DialogSetFocus(next->hwnd);
   return next->hwnd;
 }
 

@@ -218,6 +218,7 @@ void CInputRouter::Forget(HWND h) {
   if (active_ == h) active_ = nullptr;
   if (previousActive_ == h) previousActive_ = nullptr;
   if (sizeMove_.hwnd == h) sizeMove_ = SizeMove{};
+  if (pressFocus_.top == h || pressFocus_.focus == h) pressFocus_ = PressFocus{};
 }
 
 void CInputRouter::PassActivation(HWND gone) {
@@ -237,6 +238,31 @@ void CInputRouter::PassActivation(HWND gone) {
   if (!takes(next)) return;
   active_ = next->hwnd;
   next->widget->window()->activateWindow();
+}
+
+void CInputRouter::PassActivationPastIcon(HWND iconic) {
+  const auto ownedByIcon = [iconic](NativeWindow* c) {
+    for (HWND o = c->hwnd; o; o = N(o) ? N(o)->parent : nullptr)
+      if (o == iconic) return true;
+    return false;
+  };
+  NativeWindow* active = N(Active());
+  if (!active || !ownedByIcon(active)) return;
+  NativeWindow* next = nullptr;
+  quint64 latest = 0;
+  for (NativeWindow* c : NativeWindow::All()) {
+    if (c->IsChild() || !c->widget || ownedByIcon(c) || (c->style & WS_DISABLED)) continue;
+    const QWidget* top = c->widget;
+    if (!top->isVisible() || top->isMinimized() || !NativeWindow::TakesKeyboard(top)) continue;
+    const auto seen = activations_.find(c->hwnd);
+    if (seen != activations_.end() && seen->second > latest) latest = seen->second, next = c;
+  }
+  if (!next) {
+    active_ = nullptr;
+    return;
+  }
+  SetActive(next->hwnd);
+  next->widget->activateWindow();
 }
 
 // ---------------------------------------------------------------- caption and edge drags
@@ -532,7 +558,10 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     e->accept();
     return true;
   }
+  const HWND focusBefore = Focus();
   bool pass = send(m);
+  if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease && !enter && IsWindow(h))
+    NotePressFocus(n, focusBefore);
   if (enter) return false;
   if (pass && own == n && IsWindow(h)) return false;
   e->accept();
@@ -540,21 +569,38 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
 }
 
 // As the desktop's last active pop-up of a window: the enabled window it owns that takes the
-// keyboard, the one in a modal loop first (a box that disabled it), else the one active last.
+// keyboard, the one in a modal loop first (a box that disabled it), else the one active last, else
+// the newest (a box just shown whose own activation has not come yet).
 NativeWindow* CInputRouter::ActivePopupOf(NativeWindow* owner) const {
   NativeWindow* best = nullptr;
   const auto rank = [this](NativeWindow* c) {
     const auto seen = activations_.find(c->hwnd);
     return std::make_pair(c->InModalLoop(), seen == activations_.end() ? quint64(0) : seen->second);
   };
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    NativeWindow* c = NativeWindow::OfWidget(top);
-    if (!c || c == owner || !top->isVisible() || (c->style & WS_DISABLED) || !NativeWindow::TakesKeyboard(top)) continue;
+  for (NativeWindow* c : NativeWindow::All()) {
+    QWidget* top = c->widget;
+    if (c == owner || c->IsChild() || !top || !top->isWindow() || !top->isVisible() || (c->style & WS_DISABLED) ||
+        !NativeWindow::TakesKeyboard(top))
+      continue;
     bool owned = false;
     for (HWND o = c->parent; o && !owned; o = N(o) ? N(o)->parent : nullptr) owned = o == owner->hwnd;
-    if (owned && (!best || rank(c) > rank(best))) best = c;
+    if (owned && (!best || rank(c) >= rank(best))) best = c;
   }
   return best;
+}
+
+void CInputRouter::NotePressFocus(NativeWindow* pressed, HWND focusBefore) {
+  pressFocus_ = PressFocus{};
+  QWidget* top = pressed->widget ? pressed->widget->window() : nullptr;
+  NativeWindow* topNative = top ? NativeWindow::OfWidget(top) : nullptr;
+  if (!topNative || top->isActiveWindow()) return;
+  // The press's own handler moved the program's focus into the window, or the toolkit gave its
+  // focus to the control pressed (a box takes it on a click, before the press is handled here).
+  HWND focus = nullptr;
+  if (HWND now = Focus(); now && now != focusBefore && GetAncestorWindow(now) == topNative->hwnd) focus = now;
+  else if (QWidget* qf = top->focusWidget(); qf && NativeWindow::Owning(qf) == pressed)
+    focus = pressed->hwnd;
+  if (focus) pressFocus_ = PressFocus{topNative->hwnd, focus};
 }
 
 bool CInputRouter::HadMoveAt(HWND h, POINT at) const {
@@ -746,7 +792,21 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
       // A window the program has hidden takes no focus (see WindowActivate below).
       NativeWindow* n = NativeWindow::Owning(w);
       if (!n || n->hwnd == Focus() || !w->window()->isVisible()) return;
-      if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+      if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !CKeyboardState::Instance().IsDown(VK_TAB)) {
+        // Qt walking its tab chain on its own, no Tab pressed: a widget holding its focus was
+        // hidden, re-hosted or disabled, and Qt handed the focus to the next box of the window. The
+        // desktop gives the keyboard to no window the user or the program did not choose (a box of
+        // the status bar would take the keys meant for the chart): Qt's focus goes back to the
+        // program's focus window, or nowhere.
+        NativeWindow* f = N(Focus());
+        if (f && f->widget && f->widget->window() == w->window() && f->widget->isVisible() && f->widget->isEnabled())
+          f->widget->setFocus(Qt::OtherFocusReason);
+        else
+          w->clearFocus();
+        return;
+      }
+      if (reason == Qt::ActiveWindowFocusReason) {
         // An activation gives Qt's focus to the widget Qt last knew in the window, which can be
         // another one than the program's focus window there (Qt moves its focus on its own when
         // a widget is disabled while the window is inactive): the program's focus wins.
@@ -793,6 +853,7 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         // window at the login, asks for its own), and the box would lose the keyboard to a
         // window that takes no input.
         if (NativeWindow* to = ActivePopupOf(n)) {
+          SetActive(to->hwnd);
           to->widget->activateWindow();
           return;
         }
@@ -804,11 +865,19 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         HWND previous = Active() != n->hwnd ? Active() : previousActive_;
         if (previous == n->hwnd || !IsWindow(previous)) previous = nullptr;
         SetActive(n->hwnd);
+        const PressFocus pressed = std::exchange(pressFocus_, PressFocus{});
         // The focus goes back where it was in this window; a window that had none takes it
         // itself, so its keys (Esc to a palette) are its own and not the last window's.
         RestoreFocus(n->hwnd);
         if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
+        const HWND self = n->hwnd;
         n->Send(WM_ACTIVATE, WA_ACTIVE, LPARAM(previous));
+        // A press that brought this activation came first (a bare X server activates a clicked
+        // window only after the click): the box pressed takes the focus after the window's own
+        // restore, as it does where the click activates the window before it is handled.
+        if (NativeWindow* f = N(pressed.focus); pressed.top == self && IsWindow(self) && f && f->widget &&
+            f->widget->isVisible() && f->widget->isEnabled() && GetAncestorWindow(f->hwnd) == self)
+          SetFocusTo(f->hwnd);
       }
       break;
     case QEvent::WindowDeactivate:

@@ -50,6 +50,10 @@ class CInputRouter : public QObject {
   // becomes active (the main window when the owner cannot be), so the keyboard stays with the
   // program rather than falling to no window at all.
   void PassActivation(HWND gone);
+  // Top-level window `iconic` was minimised: when it or a window it owns is the active window, the
+  // window of the program active last before it that is still on the screen (and not one it owns)
+  // becomes active; the icon never keeps the activation.
+  void PassActivationPastIcon(HWND iconic);
   // The window the pointer was last over.
   HWND MouseWindow() const { return mouseWnd_; }
 
@@ -79,6 +83,9 @@ class CInputRouter : public QObject {
   void OnEnter(QWidget* receiver, QEvent* e);
   // The window `owner` hands an activation to while it is disabled; null for none.
   NativeWindow* ActivePopupOf(NativeWindow* owner) const;
+  // A press was delivered to `pressed`: when its top-level window is not the active one, remembers
+  // the focus the press left there for the activation the press brings.
+  void NotePressFocus(NativeWindow* pressed, HWND focusBefore);
   // Whether window h has had a mouse move at client point `at` since it came under the pointer.
   bool HadMoveAt(HWND h, POINT at) const;
   // `w` (or a window inside it) was shown, hidden or re-hosted: its next press is not where its last
@@ -105,6 +112,12 @@ class CInputRouter : public QObject {
   void SaveFocus(HWND focus);
   void RestoreFocus(HWND top);
   std::map<HWND, HWND> savedFocus_;
+  // The focus a press gave a top-level window that was not active yet, given back once the
+  // window's activation has run.
+  struct PressFocus {
+    HWND top = nullptr;
+    HWND focus = nullptr;
+  } pressFocus_;
   HWND focus_ = nullptr;
   HWND capture_ = nullptr;
   HWND active_ = nullptr;

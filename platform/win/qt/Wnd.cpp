@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -143,6 +144,26 @@ void WndRaise(QWidget* top) {
   for (NativeWindow* n : tops)
     if (n != raised && n->widget && n->widget->isVisible() && (n->widget->windowFlags() & Qt::WindowStaysOnTopHint))
       n->widget->raise();
+}
+
+// By minimised window: the windows it owns that the program took off a bare X server with it.
+std::map<HWND, std::vector<QPointer<QWidget>>>& BareIconOwned() {
+  static std::map<HWND, std::vector<QPointer<QWidget>>> owned;
+  return owned;
+}
+
+// The shown top-level windows `owner` owns, directly or through others.
+std::vector<QWidget*> ShownOwnedBy(NativeWindow* owner) {
+  std::vector<QWidget*> out;
+  for (NativeWindow* n : TopLevels()) {
+    if (n == owner || !n->widget || !n->widget->isVisible()) continue;
+    for (NativeWindow* o = WndN(n->parent); o; o = WndN(o->parent))
+      if (o == owner) {
+        out.push_back(n->widget);
+        break;
+      }
+  }
+  return out;
 }
 
 // An owner that comes on the screen after the windows it owns (the floating order panel restored
@@ -409,11 +430,15 @@ BOOL ShowWindow(HWND h, int cmd) {
       n->Send(WM_SHOWWINDOW, TRUE, 0);
       if (!IsWindow(h) || !n->widget) return was;
     }
+    const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
+    const bool wasMinimized = w->isMinimized();
     bool activate = true;
     if (w->isWindow()) {
-      activate = !(cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE) &&
-                 !(n->exStyle & WS_EX_NOACTIVATE) && w->windowType() != Qt::ToolTip;
-      w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+      // A minimised window is neither raised nor given the keyboard: a window manager asked to
+      // activate an icon restores it.
+      activate = !minimizing && !(cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA) && !(n->exStyle & WS_EX_NOACTIVATE) &&
+                 w->windowType() != Qt::ToolTip;
+      if (!minimizing) w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
       if (NativeWindow* owner = WndN(n->parent); owner && owner->widget) {
         w->winId();
         QWidget* top = owner->widget->window();
@@ -438,6 +463,28 @@ BOOL ShowWindow(HWND h, int cmd) {
         break;
       default: w->show(); break;
     }
+    if (w->isWindow() && wasMinimized != w->isMinimized() && WndBareX11()) {
+      // On a bare X server nobody takes a minimised window and the windows it owns off the screen,
+      // nor puts the owned ones back when it is restored (the toolkit maps the window itself as it
+      // leaves the minimised state): the program does what a window manager would.
+      if (w->isMinimized()) {
+        std::vector<QWidget*> windows = ShownOwnedBy(n);
+        windows.push_back(w);
+        std::vector<QPointer<QWidget>>& off = BareIconOwned()[h];
+        off.clear();
+        for (QWidget* taken : MapTopLevels(windows, false))
+          if (taken != w) off.emplace_back(taken);
+      } else if (auto kept = BareIconOwned().find(h); kept != BareIconOwned().end()) {
+        std::vector<QWidget*> back;
+        for (const QPointer<QWidget>& o : kept->second)
+          if (o && o->isVisible()) back.push_back(o);
+        BareIconOwned().erase(kept);
+        MapTopLevels(back, true);
+      }
+    }
+    // The desktop gives the activation of a window it minimises to the next window.
+    if (cmd == SW_MINIMIZE && w->isWindow())
+      if (CInputRouter* r = CInputRouter::Instance()) r->PassActivationPastIcon(h);
     if (w->isWindow() && activate) {
       // Raised and given the keyboard, as a window shown with activation is: a window manager
       // that judged the show alone could leave it below the window the user works in.
