@@ -22,6 +22,9 @@ constexpr int kOrderFormSecondId = 1363;     // the button beside the confirm
 // The program's double-click interval: a second click within it of one that sent an order places
 // nothing.
 constexpr auto kOrderFormDoubleClickInterval = 500ms;
+// The program measures the interval as it handles the clicks: on a loaded machine the second
+// reaches it up to this long after the scenario sent it.
+constexpr auto kClickCarried = 100ms;
 
 class OrderFormXreal : public XrealTest {
  protected:
@@ -195,12 +198,14 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
     return (!b || !b->Visible()) && d && d->Enabled() && X().KeyboardFocusRelated(dialogXid);
   }, 20s)) << "Return did not answer the box, or the dialog stayed disabled or without the keyboard";
 
-  // 3. The pending tab; a buy limit a dollar below the ask; a real double click on the confirm.
+  // 3. The pending tab; a buy limit four dollars below the ask (further than the demo walk moves
+  // gold while the scenario runs: a limit a dollar below was filled now and then, and its position
+  // was taken for a second market order); a real double click on the confirm.
   std::optional<QPoint> origin = X().Origin(dialogXid);
   ASSERT_TRUE(origin);
   X().Click(*origin + QPoint(130, 15));
   ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormPriceId));
-  const double price = BrokerGoldAsk() - 1.00;
+  const double price = BrokerGoldAsk() - 4.00;
   const std::string typed = QString::number(price, 'f', 2).toStdString();
   for (char c : typed) X().Key(c == '.' ? "period" : std::string(1, c).c_str());
   ASSERT_NO_FATAL_FAILURE(FocusAndEmpty(kOrderFormLotsId));
@@ -265,7 +270,7 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
   const std::optional<std::chrono::milliseconds> gap = X().DoubleClickWhen(*confirmAt, [&] {
     const std::optional<UiLayout> now = Term().Layout(5s);
     return now && resultShown(*now);
-  }, kOrderFormDoubleClickInterval);
+  }, kOrderFormDoubleClickInterval - kClickCarried);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerPositions().empty(); }, 30s)) << "no position at the broker";
   if (gap) {
     std::cout << "the second click came " << gap->count() << " ms after the first\n";

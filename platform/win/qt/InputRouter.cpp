@@ -4,6 +4,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -92,6 +94,9 @@ struct DeliveryScope {
 };
 
 }  // namespace
+
+// How long after handing the activation to a box its owner got the box asks for it again (ms).
+constexpr int kPopupActivationRetry = 250;
 
 CInputRouter::CInputRouter() = default;
 
@@ -855,6 +860,14 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         if (NativeWindow* to = ActivePopupOf(n)) {
           SetActive(to->hwnd);
           to->widget->activateWindow();
+          // Clicks on the owner race this request at the window manager: on a loaded machine the
+          // owner's own activation by a click can be carried out after the box's and leave the
+          // keyboard on the disabled owner, where every key is lost. The box asks once more when
+          // the clicks have been carried out.
+          QPointer<QWidget> box = to->widget, owner = w;
+          QTimer::singleShot(kPopupActivationRetry, box, [box, owner] {
+            if (box && owner && box->isVisible() && !owner->isEnabled()) box->activateWindow();
+          });
           return;
         }
       }
