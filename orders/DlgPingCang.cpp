@@ -367,10 +367,7 @@ void CDlgPingCang::Popup() {
   // The close of one position opens with the keyboard in its lots, the number selected, whatever
   // held the keyboard when the dialog last hid (the batch's buttons share the window); the batch
   // road asks for its band box itself.
-  if (!m_bBatch && m_nSubmitState == 0 && m_editLots.m_hWnd && m_editLots.IsWindowEnabled()) {
-    m_editLots.SetFocus();
-    m_editLots.SetSel(0, -1);
-  }
+  if (!m_bBatch && m_nSubmitState == 0 && m_editLots.m_hWnd && m_editLots.IsWindowEnabled()) GotoDlgCtrl(&m_editLots);
 }
 
 void CDlgPingCang::ShowWindowEx(int cmd) {

@@ -80,11 +80,12 @@ int FirstQueryCode() {
   return dict ? dict->GetFirstQueryCode() : 0;
 }
 
-// The board of a page built on the product the user picked (`picked`) leaves the page's windows
-// on it, as a saved page's board does, until the user works in the board, and selects it: its
-// first fill would otherwise hand its first row to them (a new login of the account after a lost
-// connection showed EUR/USD again).
-void InitPageBoard(CReportView* board, int product, bool picked) {
+// The board of a page built on the product the user picked last (`lastPicked`, 0 for none) leaves
+// the page's windows on it, as a saved page's board does, until the user works in the board, and
+// selects it: its first fill would otherwise hand its first row to them (a new login of the account
+// after a lost connection showed EUR/USD again).
+void InitPageBoard(CReportView* board, int product, int lastPicked) {
+  const bool picked = lastPicked != 0 && product == lastPicked;
   board->m_bKeepsLinkedProducts = picked ? TRUE : FALSE;
   board->InitZiXuanTab();
   if (picked) board->ShowCode(product);
@@ -399,7 +400,7 @@ void CMainView::InitDefaultPage() {
   }
   ActivateAndLayout();
 
-  InitPageBoard(board, product, m_nLastProduct != 0 && product == m_nLastProduct);
+  InitPageBoard(board, product, m_nLastProduct);
   m_layout.InitDefaultKLinePage();
 
   if (tick) {
@@ -445,7 +446,7 @@ void CMainView::InitDefaultPage2() {
   m_layout.m_pReportView = board;
   m_layout.BuildFourChartPage();
   ActivateAndLayout();
-  InitPageBoard(board, product, m_nLastProduct != 0 && product == m_nLastProduct);
+  InitPageBoard(board, product, m_nLastProduct);
   if (auto* chart = dynamic_cast<CKLineView*>(m_layout.m_pFirstWnd)) {
     chart->m_bLinkage = TRUE;
     if (chart->m_hWnd) m_layout.m_linkedCharts[chart->m_hWnd] = chart;

@@ -87,6 +87,14 @@ class PaneDockTest : public ::testing::Test {
     EXPECT_EQ(host.SendMessage(WM_PANE_COMMAND, WPARAM(command), LPARAM(with)), 1);
     PumpMessages();
   }
+  // The panel floated by the strip's float command, its window placed at (200, 100), 1200 x 400.
+  CDragWnd& FloatAt1200x400() {
+    Dock();
+    Command(1, nullptr);
+    drag.m_floatWnd.SetWindowPos(nullptr, 200, 100, 1200, 400, SWP_NOZORDER);
+    PumpMessages();
+    return drag.m_floatWnd;
+  }
   void Dock() {
     host.m_nState = CPaneManager::kStateFloating;
     Command(2, panel.m_hWnd);
@@ -361,11 +369,7 @@ TEST(PaneDockSnap, AWindowDraggedOffTheWorkAreaIsPulledBack) {
 // The floating window's edges: its top and bottom size it, its sides and corners answer nothing;
 // below the top edge its title strip moves it.
 TEST_F(PaneDockTest, TheFloatingWindowIsSizedThroughItsTopAndBottomEdgesOnly) {
-  CDragWnd& floating = drag.m_floatWnd;
-  Dock();
-  Command(1, nullptr);
-  floating.SetWindowPos(nullptr, 200, 100, 1200, 400, SWP_NOZORDER);
-  PumpMessages();
+  CDragWnd& floating = FloatAt1200x400();
   struct Row {
     const char* name;
     POINT at;  // in the window
@@ -389,11 +393,7 @@ TEST_F(PaneDockTest, TheFloatingWindowIsSizedThroughItsTopAndBottomEdgesOnly) {
 }
 
 TEST_F(PaneDockTest, TheFloatingWindowsCaptionButtonsSizesAndStoredSize) {
-  CDragWnd& floating = drag.m_floatWnd;
-  Dock();
-  Command(1, nullptr);
-  floating.SetWindowPos(nullptr, 200, 100, 1200, 400, SWP_NOZORDER);
-  PumpMessages();
+  CDragWnd& floating = FloatAt1200x400();
   CRect client;
   floating.GetClientRect(&client);
   // The caption band answers HTCAPTION.
@@ -492,11 +492,7 @@ TEST_F(PaneDockTest, FloatingAndDockingKeepTheFloatingWindowsSize) {
 // The floating window's title reads whole in every language, English's longer words included,
 // and stays clear of the title buttons.
 TEST_F(PaneDockTest, TheFloatingWindowsTitleReadsWholeInEveryLanguage) {
-  CDragWnd& floating = drag.m_floatWnd;
-  Dock();
-  Command(1, nullptr);
-  floating.SetWindowPos(nullptr, 200, 100, 1200, 400, SWP_NOZORDER);
-  PumpMessages();
+  CDragWnd& floating = FloatAt1200x400();
   const struct {
     int language;
     const char* folder;

@@ -84,15 +84,8 @@ class DesktopMouseXreal : public XrealBareOrOpenboxTest {
     ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
     ASSERT_TRUE(Term().Process().WaitExit(testwait::Budget(60s))) << "the program did not end";
     ASSERT_TRUE(Term().Start());
-    const std::optional<UiLayout> l = WaitForLoginWindow();
-    ASSERT_TRUE(l) << "the login window did not show again";
-    const UiWindow* password = l->Control(loginHwnd_, kPasswordId);
-    ASSERT_NE(password, nullptr);
-    const std::optional<QPoint> at = Term().Centre(*password);
-    ASSERT_TRUE(at);
-    X().Click(*at);
-    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, password->Hwnd()); }, 10s));
-    X().Type("demo123");
+    ASSERT_TRUE(WaitForLoginWindow()) << "the login window did not show again";
+    ASSERT_NO_FATAL_FAILURE(TypePassword("demo123"));
     X().Key("Return");
     ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open again";
   }

@@ -161,18 +161,8 @@ class LostOrderXreal : public XrealTest {
     const UiWindow* account = l->Control(loginHwnd_, kAccountBoxId);
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(account->Text(), "80001");
-    const UiWindow* pass = l->Control(loginHwnd_, kPasswordId);
-    ASSERT_NE(pass, nullptr);
-    const QString hwnd = pass->Hwnd();
-    std::optional<QPoint> at = Term().Centre(*pass);
-    ASSERT_TRUE(at);
-    X().Click(*at);
-    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 10s))
-        << "a click into the password box did not give it the focus";
     // What the box still holds goes first; the password is typed anew.
-    X().Key("End");
-    for (int i = 0; i < 20; ++i) X().Key("BackSpace");
-    X().Type("demo123");
+    ASSERT_NO_FATAL_FAILURE(TypePassword("demo123"));
     X().Key("Return");
     ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not come back";
   }
@@ -462,16 +452,7 @@ class ToldOnceXreal : public LostOrderXreal {
     if (box->Text() != QString::fromStdString(account)) {
       ASSERT_NO_FATAL_FAILURE(FillLogin(account, "demo123"));
     } else {
-      const UiWindow* pass = l->Control(loginHwnd_, kPasswordId);
-      ASSERT_NE(pass, nullptr);
-      const QString hwnd = pass->Hwnd();
-      std::optional<QPoint> at = Term().Centre(*pass);
-      ASSERT_TRUE(at);
-      X().Click(*at);
-      ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 10s));
-      X().Key("End");
-      for (int i = 0; i < 20; ++i) X().Key("BackSpace");
-      X().Type("demo123");
+      ASSERT_NO_FATAL_FAILURE(TypePassword("demo123"));
     }
     X().Key("Return");
     ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not open";

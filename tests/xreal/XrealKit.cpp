@@ -1153,6 +1153,23 @@ void XrealTest::FillLogin(const std::string& account, const std::string& passwor
   }, 10s)) << "the account box does not show the typed account";
 }
 
+void XrealTest::TypePassword(const std::string& password) {
+  const std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* pass = l->Control(loginHwnd_, kPasswordId);
+  ASSERT_NE(pass, nullptr);
+  const QString hwnd = pass->Hwnd();
+  const std::optional<QPoint> at = Term().Centre(*pass);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 10s))
+      << "a click into the password box did not give it the focus";
+  // What the box still holds goes first.
+  X().Key("End");
+  for (int i = 0; i < 20; ++i) X().Key("BackSpace");
+  X().Type(password);
+}
+
 FetchedPage FetchPage(const std::string& url) {
   FetchedPage out;
   static const std::regex address(R"(^(http://[^/]+)(/.*)?$)");

@@ -405,6 +405,9 @@ class XrealTest : public ::testing::Test {
   bool ChooseMenu(const QStringList& entry, const std::vector<QStringList>& path);
   // Types the account and the password into the login window with the pointer and the keys.
   void FillLogin(const std::string& account, const std::string& password);
+  // Clicks once into the password box of the login window that remembers the account, empties it
+  // with the keys (End, BackSpace) and types `password`.
+  void TypePassword(const std::string& password);
   // True once the main frame is up and the login window gone.
   std::optional<UiLayout> WaitForMainFrame(std::chrono::milliseconds bound = 90s);
   // Starts the terminal and logs 80001 in with the pointer and the keys; fails the test unless the

@@ -93,10 +93,10 @@ struct DeliveryScope {
   ~DeliveryScope() { CurrentInputDelivery() = d.outer; }
 };
 
-}  // namespace
-
 // How long after handing the activation to a box its owner got the box asks for it again (ms).
 constexpr int kPopupActivationRetry = 250;
+
+}  // namespace
 
 CInputRouter::CInputRouter() = default;
 
@@ -246,11 +246,7 @@ void CInputRouter::PassActivation(HWND gone) {
 }
 
 void CInputRouter::PassActivationPastIcon(HWND iconic) {
-  const auto ownedByIcon = [iconic](NativeWindow* c) {
-    for (HWND o = c->hwnd; o; o = N(o) ? N(o)->parent : nullptr)
-      if (o == iconic) return true;
-    return false;
-  };
+  const auto ownedByIcon = [iconic](NativeWindow* c) { return c->hwnd == iconic || c->OwnedBy(iconic); };
   NativeWindow* active = N(Active());
   if (!active || !ownedByIcon(active)) return;
   NativeWindow* next = nullptr;
@@ -587,9 +583,7 @@ NativeWindow* CInputRouter::ActivePopupOf(NativeWindow* owner) const {
     if (c == owner || c->IsChild() || !top || !top->isWindow() || !top->isVisible() || (c->style & WS_DISABLED) ||
         !NativeWindow::TakesKeyboard(top))
       continue;
-    bool owned = false;
-    for (HWND o = c->parent; o && !owned; o = N(o) ? N(o)->parent : nullptr) owned = o == owner->hwnd;
-    if (owned && (!best || rank(c) >= rank(best))) best = c;
+    if (c->OwnedBy(owner->hwnd) && (!best || rank(c) >= rank(best))) best = c;
   }
   return best;
 }

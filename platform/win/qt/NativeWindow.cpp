@@ -392,6 +392,12 @@ static HCURSOR CursorOfHit(int hit) {
   }
 }
 
+bool NativeWindow::OwnedBy(HWND owner) const {
+  for (NativeWindow* o = Find(parent); o; o = Find(o->parent))
+    if (o->hwnd == owner) return true;
+  return false;
+}
+
 int NativeWindow::SizingBorderAt(POINT screen) const {
   if (!widget || IsChild() || !(style & WS_THICKFRAME) || !widget->isWindow()) return HTNOWHERE;
   if (!(widget->windowFlags() & Qt::FramelessWindowHint) || widget->isMinimized() || widget->isMaximized())

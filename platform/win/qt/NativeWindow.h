@@ -138,6 +138,8 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   LRESULT NotifyParent(NMHDR* hdr, UINT code);
 
   bool IsChild() const { return (style & WS_CHILD) != 0; }
+  // Whether this window is owned by `owner`, directly or through windows it owns.
+  bool OwnedBy(HWND owner) const;
   bool Visible() const { return widget && widget->isVisible(); }
   QWidget* ParentWidget() const;
   // Client rectangle of the widget (0, 0, w, h).

@@ -155,14 +155,8 @@ std::map<HWND, std::vector<QPointer<QWidget>>>& BareIconOwned() {
 // The shown top-level windows `owner` owns, directly or through others.
 std::vector<QWidget*> ShownOwnedBy(NativeWindow* owner) {
   std::vector<QWidget*> out;
-  for (NativeWindow* n : TopLevels()) {
-    if (n == owner || !n->widget || !n->widget->isVisible()) continue;
-    for (NativeWindow* o = WndN(n->parent); o; o = WndN(o->parent))
-      if (o == owner) {
-        out.push_back(n->widget);
-        break;
-      }
-  }
+  for (NativeWindow* n : TopLevels())
+    if (n->widget && n->widget->isVisible() && n->OwnedBy(owner->hwnd)) out.push_back(n->widget);
   return out;
 }
 
@@ -175,9 +169,7 @@ static void KeepOwnedAbove(NativeWindow* owner) {
   for (NativeWindow* n : TopLevels()) {
     if (n == owner || !n->widget || !n->widget->isVisible()) continue;
     NativeWindow* direct = WndN(n->parent);
-    bool ownedByShown = false;
-    for (NativeWindow* o = direct; o && !ownedByShown; o = WndN(o->parent)) ownedByShown = o == owner;
-    if (!ownedByShown || !direct || !direct->widget) continue;
+    if (!n->OwnedBy(owner->hwnd) || !direct || !direct->widget) continue;
     AnnounceOwner(n->widget, direct->widget->window());
     n->widget->raise();
   }
