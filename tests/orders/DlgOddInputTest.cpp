@@ -295,7 +295,7 @@ TEST_F(InputTest, ResultActionsFollowTheOutcome) {
   Wait(300);
   EXPECT_EQ(Boxes(), std::vector<CString>{});
   dlg.OnPendingOrderResult(&stored, 0, 1, dlg.m_dwRequestId);
-  EXPECT_EQ(TextOf(dlg.m_btnConfirm), T(61533).Left(2));
+  EXPECT_EQ(TextOf(dlg.m_btnConfirm), T(61548));
   EXPECT_EQ(TextOf(dlg.m_btnSecond), T(61539));
   Wait(int(GetDoubleClickTime()));  // a click of its own, not the second of the confirm's
   Confirm();

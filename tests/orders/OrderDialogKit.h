@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -253,6 +254,15 @@ class OrderDialogTest : public ::testing::Test {
     return out;
   }
   std::string Log() const { return home.Read("log/orders.txt"); }
+  // The shipped language tables in place of the fixture's: for the words a user reads.
+  void UseShippedTexts() {
+    for (const char* lang : {"langGB", "langBig5", "langEn"})
+      for (const char* table : {"lexora.txt", "strings.txt"})
+        std::filesystem::copy_file(std::string(VRM2_SOURCE_DIR) + "/resources/lang/" + lang + "/" + table,
+                                   home.Path(std::string("lang/") + lang + "/" + table),
+                                   std::filesystem::copy_options::overwrite_existing);
+    CTextRes::DestroyInstance();
+  }
   // Saves a picture of the dialog under the build's test output.
   void Picture(const std::string& name) {
     dlg.UpdateWindow();
