@@ -28,7 +28,7 @@ int TakePriceDigits(int digits, const CString& product) {
   bool first = false;
   {
     std::lock_guard guard(lock);
-    first = said.insert(product.Str()).second;
+    first = said.insert(product.Str() + u'\x1f' + FormatString(u"%d", digits).Str()).second;
   }
   if (first) WriteLog(1, u"product %s: %d price decimals from the broker taken as %d", product, digits, taken);
   return taken;

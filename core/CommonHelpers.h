@@ -29,7 +29,7 @@ inline bool IsPriceInBand(int digits, double value, double upper, double lower) 
 // significant digits, which leaves ten decimals to prices of up to five whole digits.
 inline constexpr int kMaxPriceDigits = 10;
 // The decimals a broker's record gives `product`, as the program takes them: within 0 and
-// kMaxPriceDigits. A record outside is said in the log once for each product in a run.
+// kMaxPriceDigits. A record outside is said in the log once for each product and value in a run.
 int TakePriceDigits(int digits, const CString& product);
 
 // The digest text of `length` bytes: the 16 MD5 digest bytes as two decimal digits each

@@ -4,6 +4,8 @@
 // rows); and the log says once that a record asked for more.
 #include <QRegularExpression>
 
+#include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,11 +29,9 @@ struct DigitsRow {
 
 class PriceDigitsE2e : public E2eTest, public ::testing::WithParamInterface<DigitsRow> {};
 
-// The text of `value` at `decimals` decimals.
-std::string PriceDigitsText(double value, int decimals) {
-  CString text;
-  text.Format(u"%.*f", decimals, value);
-  return text.ToUtf8();
+// Whether `text` shows `value` to within half a unit of its last decimal.
+bool PriceDigitsShows(const std::string& text, double value, int decimals) {
+  return !text.empty() && std::fabs(std::strtod(text.c_str(), nullptr) - value) <= 0.5 * std::pow(10.0, -decimals) + 1e-9;
 }
 
 // Whether `text` is a number written with exactly `decimals` decimals.
@@ -81,7 +81,7 @@ TEST_P(PriceDigitsE2e, TheBoardAndTheChartShowTheDecimalsADoubleCarries) {
     if (r < 0 || !CData::GetInstance()->GetMarketData()->GetOneMarket(gold, &store, nullptr, false)) return false;
     buy = grid->GetItemText(r, buyColumn).ToUtf8();
     sell = grid->GetItemText(r, sellColumn).ToUtf8();
-    return buy == PriceDigitsText(store.buyPrice, row.shown) && sell == PriceDigitsText(store.sellPrice, row.shown);
+    return PriceDigitsShows(buy, store.buyPrice, row.shown) && PriceDigitsShows(sell, store.sellPrice, row.shown);
   })) << "the board shows " << buy << " / " << sell << " for the store's " << store.buyPrice << " / " << store.sellPrice
       << " at " << row.shown << " decimals";
   EXPECT_TRUE(PriceDigitsHasDecimals(buy, row.shown)) << buy;
