@@ -61,15 +61,7 @@ class DisplayTest : public OrderDialogTest {
   }
   // A resting order's price changed and the change answered done.
   void ModifyResult() {
-    VRM2_DATA_ORDER stored;
-    stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
-    stored.price = 2345.50, stored.validity = 2;
-    Store().AddOrder(&stored);
-    Quote("XAUUSD", 2350.00, 2350.35);
-    dlg.OpenModifyOrder(&stored, -1);
-    Type(dlg.m_editPrice, u"2345.00");
-    Confirm();
-    Wait(300);
+    VRM2_DATA_ORDER stored = ModifyConfirmed();
     dlg.OnPendingOrderResult(&stored, 0, 1, dlg.m_dwRequestId);
     Store().RemoveOrder(stored.id);
   }

@@ -240,6 +240,21 @@ class OrderDialogTest : public ::testing::Test {
 
   void Type(CWnd& edit, const char16_t* text) { edit.SetWindowText(text); }
   void Confirm() { dlg.SendMessage(CDlgOdd::kMsgConfirm); }
+  // A resting buy limit (7010, 0.3 XAUUSD at 2345.50) stored, its price changed to 2345.00 in the
+  // dialog and confirmed; the order. `boxes` takes the message boxes the confirm showed.
+  VRM2_DATA_ORDER ModifyConfirmed(std::vector<CString>* boxes = nullptr) {
+    VRM2_DATA_ORDER stored;
+    stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
+    stored.price = 2345.50, stored.validity = 2;
+    Store().AddOrder(&stored);
+    Quote("XAUUSD", 2350.00, 2350.35);
+    dlg.OpenModifyOrder(&stored, -1);
+    Type(dlg.m_editPrice, u"2345.00");
+    Confirm();
+    Wait(300);
+    if (boxes) *boxes = Boxes();
+    return stored;
+  }
   // Advances the test clock by `ms` and runs the due timers.
   static void Wait(int ms) {
     for (int left = ms; left > 0; left -= 100) {
