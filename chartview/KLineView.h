@@ -120,6 +120,10 @@ class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler, 
   void ShowContextMenu() override;
   // The pane-count popup at a client point (the title bar's 0x5F6); one at a time.
   void ShowPaneCountMenu(POINT clientPoint);
+  // The user's choice of 1..5 panes for the chart shown: its count and the indicators of its
+  // sub-panes are stored for the chart's slot (a K-line's count stands for the intraday and tick
+  // charts too, an intraday chart's for the tick chart), and the indicator strip is rebuilt.
+  void ApplyPaneCount(int n);
   // Appends the chart-combination popup (8006-8008, the current combination checked).
   void AddChartComboMenu(CMenu* menu);
   // What the menus' check marks read, taken once.

@@ -203,30 +203,7 @@ void CKLineViewCommandLayer::OnStepPeriod(CKLineView& view, bool next) {
 
 // ---------------------------------------------------------------- panes and axes
 
-void CKLineViewCommandLayer::OnPaneCountCommand(CKLineView& view, UINT id) {
-  const int n = int(id) - 33323;
-  const int chart = view.m_nChartNumber;
-  CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
-  switch (view.m_nDisplayMode) {
-    case CKLineView::kModeKLine:
-      view.m_pKLineWnd->SetPaneCount(n);
-      habit->SetKLineViewCount(chart, n);
-      habit->SetFenshiViewCount(chart, n);
-      habit->SetTickViewCount(chart, n);
-      break;
-    case CKLineView::kModeIntraday:
-      view.m_pFenShiWnd->SetPaneCount(n);
-      habit->SetFenshiViewCount(chart, n);
-      habit->SetTickViewCount(chart, n);
-      break;
-    case CKLineView::kModeTick:
-      view.m_pTickWnd->SetPaneCount(n);
-      habit->SetTickViewCount(chart, n);
-      break;
-    default: break;
-  }
-  view.m_pSwitchWnd->Rebuild();
-}
+void CKLineViewCommandLayer::OnPaneCountCommand(CKLineView& view, UINT id) { view.ApplyPaneCount(int(id) - 33323); }
 
 void CKLineViewCommandLayer::OnCoordinateCommand(CKLineView& view, UINT id) {
   CKLineWnd& kline = *view.m_pKLineWnd;

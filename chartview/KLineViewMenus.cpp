@@ -212,29 +212,36 @@ void CKLineView::ShowPaneCountMenu(POINT clientPoint) {
   POINT at = clientPoint;
   if (m_hWnd) ::ClientToScreen(m_hWnd, &at);
   const int chosen = int(menu.TrackPopupMenu(TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y, m_hWnd));
-  if (chosen >= 1 && chosen <= 5) {
-    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
-    switch (m_nDisplayMode) {
-      case kModeKLine:
-        m_pKLineWnd->SetPaneCount(chosen);
-        habit->SetKLineViewCount(m_nChartNumber, chosen);
-        habit->SetFenshiViewCount(m_nChartNumber, chosen);
-        habit->SetTickViewCount(m_nChartNumber, chosen);
-        break;
-      case kModeIntraday:
-        m_pFenShiWnd->SetPaneCount(chosen);
-        habit->SetFenshiViewCount(m_nChartNumber, chosen);
-        habit->SetTickViewCount(m_nChartNumber, chosen);
-        break;
-      case kModeTick:
-        m_pTickWnd->SetPaneCount(chosen);
-        habit->SetTickViewCount(m_nChartNumber, chosen);
-        break;
-      default: break;
-    }
-    m_pSwitchWnd->Rebuild();
-  }
+  if (chosen >= 1 && chosen <= 5) ApplyPaneCount(chosen);
   menu.DestroyMenu();
   g_paneCountMenu = nullptr;
   m_screen.InvalidateChild(0, m_pTickWnd.get(), nullptr);
+}
+
+void CKLineView::ApplyPaneCount(int n) {
+  CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+  // The sub-panes' indicators are stored with the count: a start shows the count again and would
+  // otherwise fill the panes from the formula list, in another order than the user saw.
+  switch (m_nDisplayMode) {
+    case kModeKLine:
+      m_pKLineWnd->SetPaneCount(n);
+      m_pKLineWnd->SaveSubIndicators();
+      habit->SetKLineViewCount(m_nChartNumber, n);
+      habit->SetFenshiViewCount(m_nChartNumber, n);
+      habit->SetTickViewCount(m_nChartNumber, n);
+      break;
+    case kModeIntraday:
+      m_pFenShiWnd->SetPaneCount(n);
+      m_pFenShiWnd->SaveSubIndicators();
+      habit->SetFenshiViewCount(m_nChartNumber, n);
+      habit->SetTickViewCount(m_nChartNumber, n);
+      break;
+    case kModeTick:
+      m_pTickWnd->SetPaneCount(n);
+      m_pTickWnd->SaveSubIndicators();
+      habit->SetTickViewCount(m_nChartNumber, n);
+      break;
+    default: break;
+  }
+  m_pSwitchWnd->Rebuild();
 }

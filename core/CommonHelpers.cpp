@@ -5,8 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
+#include "core/Log.h"
 #include "core/Md5.h"
 #include "core/StringConvert.h"
 #include "platform/win/Paths.h"
@@ -15,6 +18,20 @@ CString GetAppDirectory() {
   CString folder = GetProgramFolder();
   if (folder.IsEmpty() || folder[folder.GetLength() - 1] != u'/') folder += u'/';
   return folder;
+}
+
+int TakePriceDigits(int digits, const CString& product) {
+  const int taken = std::clamp(digits, 0, kMaxPriceDigits);
+  if (taken == digits) return taken;
+  static std::mutex lock;
+  static std::set<std::u16string> said;
+  bool first = false;
+  {
+    std::lock_guard guard(lock);
+    first = said.insert(product.Str() + u'\x1f' + FormatString(u"%d", digits).Str()).second;
+  }
+  if (first) WriteLog(1, u"product %s: %d price decimals from the broker taken as %d", product, digits, taken);
+  return taken;
 }
 
 float RoundFloat(int digits, float value) {

@@ -25,6 +25,13 @@ inline bool IsPriceInBand(int digits, double value, double upper, double lower) 
   return IsPriceChanged(digits, value, upper, lower);
 }
 
+// The most decimals the program takes for a product's prices: a double carries about fifteen
+// significant digits, which leaves ten decimals to prices of up to five whole digits.
+inline constexpr int kMaxPriceDigits = 10;
+// The decimals a broker's record gives `product`, as the program takes them: within 0 and
+// kMaxPriceDigits. A record outside is said in the log once for each product and value in a run.
+int TakePriceDigits(int digits, const CString& product);
+
 // The digest text of `length` bytes: the 16 MD5 digest bytes as two decimal digits each
 // (00-99; a byte of 100-255 gives the first two digits of its decimal form), 32 digits.
 std::string Md5DigestText(const void* data, unsigned length);

@@ -47,7 +47,7 @@
 //              crowded pane's from its second row to its last but one), the range laid straight
 //              over it (a flat range on its foot).
 //   sub-panes  RerunSubPanes, RecolourSubPanes and LoadSubIndicators change the sub-pane sets
-//              (and hide a pane whose formula is gone).
+//              (and hide a pane whose formula is gone); SaveSubIndicators only reads them.
 //   saved state  LoadSettings replays a stream (or the snapshot, or the defaults) into the window
 //              and lays it out; ReplayDrawnLine appends to a manager's lines; RecordPanes,
 //              DrawnLineStateSize and WriteWithDrawnLines only read.
@@ -894,6 +894,14 @@ struct ChartFamily {
         set.name = name;
       }
     }
+  }
+
+  // The names of the shown sub-panes into the chart kind's keys for the view's chart slot.
+  template <class W>
+  static void SaveSubIndicators(W& w, int chartKind) {
+    for (int pane = 1; pane < W::kPaneCount; ++pane)
+      if (w.m_panes[std::size_t(pane)]->shown)
+        SetSubIndicatorName(chartKind, w.m_nChartSlot, pane, w.m_subSets[std::size_t(pane - 1)]->name);
   }
 
   // --- saved state

@@ -324,6 +324,8 @@ void CFenShiWnd::OnFormulasChanged() {
 
 void CFenShiWnd::LoadSubIndicators() { ChartFamily::LoadSubIndicators(*this, kIntradayChartKind); }
 
+void CFenShiWnd::SaveSubIndicators() { ChartFamily::SaveSubIndicators(*this, kIntradayChartKind); }
+
 // --- saved state
 
 const StateStream& CFenShiWnd::GetSnapshot() { return Snapshot(); }

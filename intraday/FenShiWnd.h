@@ -149,6 +149,8 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   void ShowPane(int pane, BOOL show);
   // The sub-pane names of [fenshiChart] for the view's chart slot.
   virtual void LoadSubIndicators();
+  // The names of the shown sub-panes into [fenshiChart], so that they come back in the same panes.
+  void SaveSubIndicators();
   // A main-pane formula joins the main list; any other goes to the current sub-pane.
   void SetSubChartIndicator(const CString& name) override;
   void RemoveMainIndicator(const CString& name) override;

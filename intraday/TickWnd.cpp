@@ -285,6 +285,8 @@ void CTickWnd::OnFormulasChanged() {
 
 void CTickWnd::LoadSubIndicators() { ChartFamily::LoadSubIndicators(*this, kTickChartKind); }
 
+void CTickWnd::SaveSubIndicators() { ChartFamily::SaveSubIndicators(*this, kTickChartKind); }
+
 // --- saved state
 
 const StateStream& CTickWnd::GetSnapshot() { return TickWndSnapshot(); }

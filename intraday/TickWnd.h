@@ -94,6 +94,8 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
   void ShowPane(int pane, BOOL show);
   // The sub-pane names of [tickChart] for the view's chart slot.
   virtual void LoadSubIndicators();
+  // The names of the shown sub-panes into [tickChart], so that they come back in the same panes.
+  void SaveSubIndicators();
   // A sub-pane formula into the current sub-pane; a main-pane formula or an unknown name: nothing.
   void SetSubChartIndicator(const CString& name) override;
   virtual void DeleteSelectedIndicator();

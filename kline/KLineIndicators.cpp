@@ -221,6 +221,12 @@ void CKLineWnd::SaveMainIndicatorNames() {
   SetUserSettingString(u"klineChart", key, joined);
 }
 
+void CKLineWnd::SaveSubIndicators() {
+  for (int pane = 1; pane < kPaneCount; ++pane)
+    if (m_panes[std::size_t(pane)]->shown)
+      SetSubIndicatorName(0, m_nChartSlot, pane, m_subSets[std::size_t(pane - 1)]->name);
+}
+
 void CKLineWnd::LoadSubIndicators() {
   IKLineDataPort& port = KLineDataPort();
   for (int pane = 1; pane < kPaneCount; ++pane) {

@@ -181,6 +181,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   void SaveMainIndicatorNames();
   // The sub-pane names of [klineChart] FuTuZhiBiao<slot>_<pane> that name a registered formula.
   virtual void LoadSubIndicators();
+  // The names of the shown sub-panes into those keys, so that they come back in the same panes.
+  void SaveSubIndicators();
   // The formula parameter set of the window's period: 0..13, 14 for other kinds.
   int GetParamSetIndex() const;
   // Colour manager entries 72 + i for lines 0..5 and 80 for later lines that have none.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/ClientConfig.h"
+#include "core/CommonHelpers.h"
 #include "core/DataChangeKind.h"
 #include "core/ScopedLock.h"
 #include "marketdata/Data.h"
@@ -259,7 +260,7 @@ void CDict::AddDictItem(const DictRecord& record) {
   CodeDictItem& entry = dict_[record.codeId];
   entry.nCodeId = int(record.codeId);
   std::copy(std::begin(record.typeKey), std::end(record.typeKey), entry.byType);
-  entry.nDigits = record.priceDigits;
+  entry.nDigits = TakePriceDigits(record.priceDigits, u"code " + FieldText(record.code));
   entry.wAttr = record.attributeWord;
   entry.byAttrA = record.attributeA;
   entry.byAttrB = record.attributeB;
@@ -398,7 +399,7 @@ void CDict::SavePastDict(const DictMessage* dict) {
     CodeDictItem& entry = past_[record.codeId];
     entry.nCodeId = int(record.codeId);
     std::copy(std::begin(record.typeKey), std::end(record.typeKey), entry.byType);
-    entry.nDigits = record.priceDigits;
+    entry.nDigits = TakePriceDigits(record.priceDigits, u"code " + FieldText(record.code));
     entry.byAttrA = record.attributeA;
     entry.byAttrB = record.attributeB;
     entry.strCode = FieldText(record.code);

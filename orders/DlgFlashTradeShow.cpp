@@ -72,7 +72,7 @@ BOOL CDlgFlashTradeShow::OnInitDialog() {
   m_button.m_pFont = &m_fonts[2];
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
   CenterWindow();
-  SetWindowText(DlgFlashTradeShowText(46243).Left(4));
+  SetWindowText(DlgFlashTradeShowText(46243));
   LayoutButton();
   ApplySkin();
   return TRUE;
@@ -80,7 +80,7 @@ BOOL CDlgFlashTradeShow::OnInitDialog() {
 
 void CDlgFlashTradeShow::LoadTexts() {
   if (!m_hWnd) return;
-  SetWindowText(DlgFlashTradeShowText(46243).Left(4));
+  SetWindowText(DlgFlashTradeShowText(46243));
   m_button.SetWindowText(DlgFlashTradeShowText(7437));
   m_button.Invalidate(FALSE);
   Invalidate(FALSE);

@@ -204,17 +204,6 @@ void CDlgOdd::GetPendingBandInputs(double* ask, double* bid, int* digits, double
 
 // ---------------------------------------------------------------- band checks
 
-// The band of a check kind around the reference: 1 and 5 above, 2 and 6 below.
-static void BandOf(int kind, double r, double nearest, double farthest, double* lower, double* upper) {
-  if (kind == 1 || kind == 5) {
-    *lower = r + nearest;
-    *upper = r + farthest;
-  } else {
-    *lower = r - farthest;
-    *upper = r - nearest;
-  }
-}
-
 int CDlgOdd::IsInStopBand(double value, double reference, int kind) {
   return CheckStopBand(nullptr, kind, value, reference);
 }
@@ -228,13 +217,11 @@ int CDlgOdd::CheckStopBand(CString* text, int kind, double value, double referen
   if (m_bPointsMode && kind == 2) v = reference - value * m_dPointSize;
   double nearest = 0, farthest = 0, lower = 0, upper = 0;
   StopDistances(symbol, m_dPointSize, &nearest, &farthest);
-  BandOf(kind, reference, nearest, farthest, &lower, &upper);
   const int digits = symbol->Digits;
-  // No price of the product lies at or below zero: a band reaching there starts at its smallest
-  // price (one unit of the last digit), and a product without a farthest distance has no upper end.
-  const double smallest = std::pow(10.0, -digits);
+  // Kinds 1 and 5 lie above the reference, 2 and 6 below; a product without a farthest distance
+  // has no upper end.
+  PriceLevelBand(kind == 1 || kind == 5, reference, nearest, farthest, digits, &lower, &upper);
   const bool open = symbol->MaxStopL == 0 && (kind == 1 || kind == 5);
-  lower = std::max(lower, smallest);
   if (IsPriceInBand(digits, v, open ? std::max(v, lower) : upper, lower)) return 0;
   if (text) {
     const CString range =

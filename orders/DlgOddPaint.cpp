@@ -132,7 +132,7 @@ void CDlgOdd::UpdateActionButtons() {
   } else {
     presetsHidden = true;
     if (m_bSucceeded) {
-      if (m_bModify) SetButtonLabels(DlgOddPaintText(61533).Left(2), DlgOddPaintText(61539));
+      if (m_bModify) SetButtonLabels(DlgOddPaintText(61548), DlgOddPaintText(61539));
       else if (m_bPending) SetButtonLabels(DlgOddPaintText(61542), DlgOddPaintText(61545));
       else SetButtonLabels(DlgOddPaintText(61542), DlgOddPaintText(61533));
     } else if (m_nResultCode == -2) {

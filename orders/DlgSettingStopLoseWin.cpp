@@ -313,18 +313,6 @@ void CDlgSettingStopLoseWin::FillDefaultLevel(BOOL stopLoss) {
   edit.SetWindowTextW(FormatPriceWithDigits(m_nDigits, level > CurrentPrice(), level));
 }
 
-// The band of a side around the price, in prices.
-static void LevelBand(const CDlgSettingStopLoseWin& d, int side, double price, double* lower, double* upper) {
-  const double nearest = d.m_dMinDistance * d.m_dPipSize, farthest = d.m_dMaxDistance * d.m_dPipSize;
-  if (side == 1) {
-    *lower = price + nearest;
-    *upper = price + farthest;
-  } else {
-    *lower = price - farthest;
-    *upper = price - nearest;
-  }
-}
-
 bool CDlgSettingStopLoseWin::ValidateLevel(CString* message, int side, BOOL stopLoss, double value, double price) const {
   const ProductEntry* product = Product();
   if (!product || !product->symbol) return false;
@@ -332,7 +320,8 @@ bool CDlgSettingStopLoseWin::ValidateLevel(CString* message, int side, BOOL stop
   if (m_bPipsMode)
     level = RoundToPriceUnit(m_nDigits, side == 1 ? m_position.openPrice + value * m_dPipSize : m_position.openPrice - value * m_dPipSize);
   double lower = 0, upper = 0;
-  LevelBand(*this, side, price, &lower, &upper);
+  PriceLevelBand(side == 1, price, m_dMinDistance * m_dPipSize, m_dMaxDistance * m_dPipSize, m_nDigits, &lower,
+                 &upper);
   const float l = RoundFloat(m_nDigits, float(level));
   const float lo = RoundFloat(m_nDigits, float(lower)), up = RoundFloat(m_nDigits, float(upper));
   const double eps = m_nDigits == 0 ? 0.1 : std::pow(10.0, -(m_nDigits + 1));
@@ -533,7 +522,7 @@ void CDlgSettingStopLoseWin::UpdateButtons() {
     m_btnCancel.ShowWindow(SW_HIDE);
     set(m_btnStatus, nullptr, FALSE, TRUE);
   } else if (m_nResult == 0) {
-    const CString submit = DlgSettingStopLoseWinText(61533).Left(2), cancel = DlgSettingStopLoseWinText(61539);
+    const CString submit = DlgSettingStopLoseWinText(61548), cancel = DlgSettingStopLoseWinText(61539);
     set(m_btnSubmit, &submit, TRUE, TRUE);
     set(m_btnCancel, &cancel, TRUE, TRUE);
     set(m_btnStatus, nullptr, FALSE, FALSE);

@@ -375,7 +375,7 @@ void CGridManager::UpdateMarketDataEx(const PageInfo& tab, const GridRowRequest*
   }
 
   const MarketItem* selectedItem = GetSelectedItem();
-  const int selectedCode = selectedItem ? selectedItem->codeId : 0;
+  const int selectedCode = m_nKeptPick ? m_nKeptPick : selectedItem ? selectedItem->codeId : 0;
   int rememberedRow = -1;
 
   // The cells as they look before the quotes are written: only those that change are painted.

@@ -55,7 +55,8 @@ class CGridManager {
   void SyncRowCount();
   // Colour words, fonts and grid colours from the configuration and the palette.
   void ApplyColours();
-  // Asks the store for the tab's page (a new request when forced) and writes the rows.
+  // Asks the store for the tab's page (a new request when forced) and writes the rows; the kept
+  // pick's row, else the selected product's, is selected again.
   void UpdateMarketDataEx(const PageInfo& tab, const GridRowRequest* request, BOOL force);
   // Turns item `itemIndex` of the current rows into grid row `row` by the item's family (1, 2, 3,
   // or the common writer for 4 and 8; any other family writes nothing), then redraws the row.
@@ -111,6 +112,9 @@ class CGridManager {
   COLORREF m_clrText2 = 0;
   COLORREF m_clrGridLine = 0;
   CGridCtrl* m_pGrid = nullptr;
+  // A product whose row the rows select whenever they are written, whatever was selected before
+  // (rows made again lose their selection, and the first row would take it); 0 for none.
+  int m_nKeptPick = 0;
   int m_nRequestId = 0;
   int m_nRequestKey = 0;
   CWnd* m_pOwner = nullptr;

@@ -593,6 +593,8 @@ void CReportView::ShowCode(int code) {
 }
 
 void CReportView::SelectCode(int code) {
+  // A product the page's linked windows take while they keep their own: the board keeps it selected.
+  if (m_bKeepsLinkedProducts && code > 0) m_gridManager.m_nKeptPick = code;
   if (!m_pTabBar || GetSelectedProduct() == code) return;
   const int mode = CConfig::GetInstance()->Parked().productType;
   const PageInfo tab = m_pTabBar->GetCurPage();
@@ -630,8 +632,12 @@ void CReportView::MoveWheel(short delta) {
 }
 
 BOOL CReportView::PreTranslateMessage(MSG* msg) {
-  // The user's first press or key in the board: from now on its picks reach the linked windows.
-  if (msg->message == WM_LBUTTONDOWN || msg->message == WM_KEYDOWN) m_bKeepsLinkedProducts = FALSE;
+  // The user's first press or key in the board: from now on its picks reach the linked windows, and
+  // the board's selection is the user's.
+  if (msg->message == WM_LBUTTONDOWN || msg->message == WM_KEYDOWN) {
+    m_bKeepsLinkedProducts = FALSE;
+    m_gridManager.m_nKeptPick = 0;
+  }
   if (msg->message == WM_MOUSEWHEEL && m_nGridMode == 1) MoveWheel(short(HIWORD(msg->wParam)));
   return IBusinessWnd::PreTranslateMessage(msg);
 }
@@ -820,6 +826,10 @@ void CReportView::ApplyLayoutRecord(const BusinessWndLayoutRecord& record) {
   ShowTabRows(&request, topItem);
   m_gridManager.ApplySortRequest(request);
   const int mode = record.Get(92) == 0 ? 0 : 1;
+  // The product selected when the page was saved: the user's pick, which the page's linked windows
+  // show again. The board keeps it selected (its rows come and are made again after the start's
+  // login) until the user works in the board.
+  if (mode == 1 && record.Get(36) > 0) m_gridManager.m_nKeptPick = record.Get(36);
   ShowTileBoard(mode);
   if (mode == 1 && grid) {
     const int count = grid->virtualRowTotal;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/BehaviorStats.h"
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/DataChangeKind.h"
 #include "core/Log.h"
@@ -334,6 +335,8 @@ void CPellantDlg::ApplySymbol(const VRM2_DATA_SYMBOL& given, BOOL single) {
   CInterfaceSymbol* registry = CInterfaceSymbol::GetInstance();
   CTradeData* store = CTradeData::GetInstance();
   VRM2_DATA_SYMBOL symbol = given;
+  // Every window takes the product's decimals from here on: never more than a price carries.
+  symbol.Digits = BYTE(TakePriceDigits(given.Digits, given.Name));
   if (registry->Find(symbol.id)) {
     symbol.Name2 = symbol.DipName;
     if (!registry->Update(symbol)) registry->Add(symbol);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "platform/win/CodePage.h"
@@ -52,21 +53,36 @@ CString TradeHelpersWithCode(const CString& text, int code) {
 }  // namespace
 
 bool PriceEquals(int digits, double a, double b) {
-  double tolerance = digits >= 0 ? 1.0 / PowerOfTen(digits + 1) : PowerOfTen(-digits - 1);
-  return b - tolerance < a && a < b + tolerance;
+  // A value equals itself whatever the tolerance: beside a large price a tolerance finer than the
+  // double's own step would otherwise vanish in the sum.
+  if (a == b) return true;
+  const double tolerance =
+      digits >= 0 ? 1.0 / PowerOfTen(std::min(digits, kMaxPriceDigits) + 1) : PowerOfTen(-digits - 1);
+  return std::fabs(a - b) < tolerance;
 }
 
 double RoundToPriceUnit(int digits, double price) {
-  const double scale = PowerOfTen(std::clamp(digits, 0, 10));
+  const double scale = PowerOfTen(std::clamp(digits, 0, kMaxPriceDigits));
+  const double scaled = std::fabs(price) * scale;
+  // From 2^52 units on a double holds whole units only: the price is on its unit already (and
+  // scaling it back could overflow).
+  if (!(scaled < 0x1p52)) return price;
   // Far above the noise of a price's binary fraction at these scales, far below a tenth of a unit.
   constexpr double kHalfSlack = 1e-6;
-  const double units = std::floor(std::fabs(price) * scale + 0.5 + kHalfSlack);
+  const double units = std::floor(scaled + 0.5 + kHalfSlack);
   return std::copysign(units / scale, price);
 }
 
 bool SamePriceUnit(int digits, double a, double b) {
-  const double unit = 1.0 / PowerOfTen(std::clamp(digits, 0, 10));
+  const double unit = 1.0 / PowerOfTen(std::clamp(digits, 0, kMaxPriceDigits));
   return std::fabs(RoundToPriceUnit(digits, a) - RoundToPriceUnit(digits, b)) < unit / 2;
+}
+
+void PriceLevelBand(bool above, double reference, double nearest, double farthest, int digits, double* lower,
+                    double* upper) {
+  *lower = above ? reference + nearest : reference - farthest;
+  *upper = above ? reference + farthest : reference - nearest;
+  *lower = std::max(*lower, 1.0 / PowerOfTen(std::clamp(digits, 0, kMaxPriceDigits)));
 }
 
 CString GetErrorText(int code) {

@@ -25,15 +25,21 @@ CString PendingCancelQuestion(const VRM2_DATA_ORDER& order);
 // their own, any other kind gets `other`.
 WORD SymbolRangeOfAccountKind(const VRM2_DATA_SYMBOL& symbol, int accountKind, WORD other);
 
-// True when b - 10^-(digits+1) < a < b + 10^-(digits+1); negative digits give a tolerance of
-// 10^(-digits-1).
+// True when a == b or they lie less than 10^-(digits+1) apart (digits above kMaxPriceDigits count
+// as kMaxPriceDigits); negative digits give a tolerance of 10^(-digits-1).
 bool PriceEquals(int digits, double a, double b);
-// The price at `digits` decimals as the broker books a level sent to it: the nearest unit of
-// 10^-digits, a half away from zero (a half that binary fractions carry a hair under or over
-// counts as a half). Every level a dialog sends goes through it first.
+// The price at `digits` decimals (at most kMaxPriceDigits) as the broker books a level sent to it:
+// the nearest unit of 10^-digits, a half away from zero (a half that binary fractions carry a hair
+// under or over counts as a half); a price too large to carry a fraction at that scale comes back
+// as it is. Every level a dialog sends goes through it first.
 double RoundToPriceUnit(int digits, double price);
 // Whether two levels stand on the same unit of 10^-digits once each is rounded as the broker books.
 bool SamePriceUnit(int digits, double a, double b);
+// The levels a stop or a pending price may take on one side of `reference`: from `nearest` to
+// `farthest` away from it, above it when `above`. No price lies at or below zero: a band reaching
+// there starts at the smallest price of `digits` decimals (one unit of the last digit).
+void PriceLevelBand(bool above, double reference, double nearest, double farthest, int digits, double* lower,
+                    double* upper);
 
 // The text of a server result code followed by "(code)"; only "(code)" for a code without a text.
 CString GetErrorText(int code);

@@ -1,5 +1,6 @@
 #include "trading/TradeSettingsFiles.h"
 
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/EnvironmentFiles.h"
 #include "core/ScopedLock.h"
@@ -34,7 +35,7 @@ bool ReadSymbolOrderInfo(const CString& section, int* digits, int* pips) {
   if (!GetUserFilePath(kOrderInfo, file) || !FileExists(file)) return false;
   const int storedDigits = int(GetPrivateProfileIntW(section, u"Digit", 0, file));
   const int storedPips = int(GetPrivateProfileIntW(section, u"Pips", -1, file));
-  if (digits) *digits = storedDigits;
+  if (digits) *digits = TakePriceDigits(storedDigits, section);
   if (pips) *pips = storedPips;
   return storedPips != -1;
 }

@@ -271,6 +271,35 @@ TEST_F(FenShiWndTest, SubPaneIndicatorsAreKeptInTheSettingsFileAndMainOnesOnlyIn
   EXPECT_EQ(later.m_subSets[1]->name, CString());
 }
 
+// The sub-panes a pane count shows, stored with it: a window that starts from its default pane
+// (F2) and shows the count again shows the same indicators in the same panes.
+TEST_F(FenShiWndTest, StoredSubPanesComeBackInTheirPanes) {
+  AddFormula(u"F1", u"A:C;");
+  AddFormula(u"F2", u"A:C;");
+  AddFormula(u"F3", u"A:C;");
+  CConfig::GetInstance()->SetLoginAccount(u"trader", u"", 0);
+  const auto fromDefault = [](CFenShiWnd& w) {
+    w.m_nChartSlot = 3;
+    w.m_nWidth = 800;
+    w.m_nHeight = 500;
+    w.LoadSettings(nullptr, 0);
+    w.m_panes[1]->shown = TRUE;
+    w.m_subSets[0]->name = u"F2";
+  };
+  CFenShiWnd w;
+  fromDefault(w);
+  w.SetPaneCount(1);
+  w.SetPaneCount(4);
+  ASSERT_EQ(SubNames(w), (std::vector<CString>{u"F1", u"F2", u"F3"}));
+  w.SaveSubIndicators();
+
+  CFenShiWnd later;
+  fromDefault(later);
+  later.SetPaneCount(4);
+  later.LoadSubIndicators();
+  EXPECT_EQ(SubNames(later), (std::vector<CString>{u"F1", u"F2", u"F3"}));
+}
+
 TEST_F(FenShiWndTest, RestoredLinesStandOnlyWherePanesHaveNoFile) {
   CFenShiWnd w;
   Host(w);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,45 @@ TEST_F(DictTest, FilingCopiesEveryFieldOfTheRecord) {
   want.uMaskHigh = 0x80000004;
   // No trading products and no language yet: the display name stays as filed (empty).
   EXPECT_EQ(Entry(0x313031), want);
+}
+
+// A record asking for price decimals outside what a double carries is filed within 0 and 10, in
+// the dictionary and among the past codes, and the log says so once for the code.
+TEST_F(DictTest, PriceDecimalsAreFiledWithinWhatADoubleCarries) {
+  const struct {
+    DWORD id;
+    const char16_t* code;
+    int sent, filed;
+    const char* said;
+  } rows[] = {{1, u"D0", 0, 0, nullptr},
+              {2, u"D10", 10, 10, nullptr},
+              {3, u"D15", 15, 10, "1 product code D15: 15 price decimals from the broker taken as 10"},
+              {4, u"D255", 255, 10, "1 product code D255: 255 price decimals from the broker taken as 10"},
+              {5, u"DNEG", -3, 0, "1 product code DNEG: -3 price decimals from the broker taken as 0"}};
+  std::vector<DictRecord> records;
+  for (const auto& row : rows) {
+    records.push_back(Record(row.id, row.code, 1, 3, 8));
+    records.back().priceDigits = row.sent;
+  }
+  File(records);
+  File(records);  // a later session's dictionary
+  const DictMessage past{DWORD(records.size()), records.data()};
+  Dict()->SavePastDict(&past);
+  LogJournal journal(home.Path("log/market.txt"));
+  const std::vector<std::string> log = journal.TakeLog();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(CString(row.code).ToUtf8());
+    EXPECT_EQ(Entry(int(row.id)).nDigits, row.filed);
+    CodeDictItem item;
+    ASSERT_TRUE(Dict()->GetOnePastDict(int(row.id), &item));
+    EXPECT_EQ(item.nDigits, row.filed);
+    const std::string code = "product code " + CString(row.code).ToUtf8() + ":";
+    const auto said = std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(code) != std::string::npos; });
+    EXPECT_EQ(said, row.said ? 1 : 0);
+    if (row.said) {
+      EXPECT_NE(std::find(log.begin(), log.end(), row.said), log.end());
+    }
+  }
 }
 
 TEST_F(DictTest, FuturesAndOptionsAreNamedFromTheirCodes) {

@@ -186,6 +186,21 @@ TEST_F(FlashTest, AnAnswerOfAnOlderRequestIsLeftAlone) {
   CCurrentUser::GetInstance()->submitDelay = 0;
 }
 
+// The panel's caption is its whole name in each language, from the shipped tables.
+TEST_F(FlashTest, TheCaptionIsTheWholeNameInEachLanguage) {
+  UseShippedTexts();
+  const struct {
+    int language;
+    const char16_t* caption;
+  } rows[] = {{0, u"闪电下单"}, {1, u"閃電下單"}, {2, u"One-click order"}};
+  for (const auto& row : rows) {
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(row.language));
+    panel.LoadTexts();
+    EXPECT_EQ(TextOf(panel), CString(row.caption)) << row.language;
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+}
+
 TEST_F(FlashTest, TheFourViewsDrawTheirTexts) {
   for (const char* lang : {"langGB", "langBig5", "langEn"})
     home.Write(std::string("lang/") + lang + "/lexora.txt",

@@ -59,6 +59,12 @@ class DisplayTest : public OrderDialogTest {
     o.id = 6001;
     dlg.OnPendingOrderResult(code == 0 ? &o : nullptr, code, 0, dlg.m_dwRequestId);
   }
+  // A resting order's price changed and the change answered done.
+  void ModifyResult() {
+    VRM2_DATA_ORDER stored = ModifyConfirmed();
+    dlg.OnPendingOrderResult(&stored, 0, 1, dlg.m_dwRequestId);
+    Store().RemoveOrder(stored.id);
+  }
 };
 
 TEST_F(DisplayTest, TheResultViewsPlaceTheirRowsInTheirRectangles) {
@@ -469,15 +475,10 @@ TEST_F(DisplayTest, ScriptedPendingTabSectionTakeProfitDragAndClose) {
 }
 
 // The words the paint draws itself, in each interface language, against the shipped tables: the
-// labels beside the inputs, the deal row's unit, the stops row and the buttons of the result views.
+// labels beside the inputs, the deal row's unit, the stops row and the buttons of the result views
+// (whole words: the view button after a resting order's change too).
 TEST_F(DisplayTest, TheDrawnWordsAreInTheInterfaceLanguage) {
-  for (const char* lang : {"langGB", "langBig5", "langEn"})
-    for (const char* table : {"lexora.txt", "strings.txt"}) {
-      const std::string to = home.Path(std::string("lang/") + lang + "/" + table);
-      std::filesystem::remove(to);
-      std::filesystem::copy_file(std::string(VRM2_SOURCE_DIR) + "/resources/lang/" + lang + "/" + table, to);
-    }
-  CTextRes::DestroyInstance();
+  UseShippedTexts();
   const struct {
     int language;
     const char* name;
@@ -488,11 +489,12 @@ TEST_F(DisplayTest, TheDrawnWordsAreInTheInterfaceLanguage) {
     const char16_t* takeProfit;
     const char16_t* submitting;
     const char16_t* back;
+    const char16_t* view;
   } rows[] = {
-      {0, "simplified", u"方    向:", u"有 效 期:", u"买入", u" 0.10 手  ", u"止盈: 没有设置", u"提交中.  ", u"返回"},
-      {1, "traditional", u"方    向:", u"有 效 期:", u"買入", u" 0.10 手  ", u"止盈: 沒有設置", u"提交中.  ", u"返回"},
+      {0, "simplified", u"方    向:", u"有 效 期:", u"买入", u" 0.10 手  ", u"止盈: 没有设置", u"提交中.  ", u"返回", u"查看"},
+      {1, "traditional", u"方    向:", u"有 效 期:", u"買入", u" 0.10 手  ", u"止盈: 沒有設置", u"提交中.  ", u"返回", u"查看"},
       {2, "English", u"Side", u"Validity", u"Buy", u" 0.10 lots  ", u"Take profit: Not set", u"Submitting.  ",
-       u"Back"},
+       u"Back", u"View"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -524,6 +526,11 @@ TEST_F(DisplayTest, TheDrawnWordsAreInTheInterfaceLanguage) {
     PendingResult(23);
     EXPECT_EQ(TextOf(dlg.m_btnConfirm), CString(row.back));
     Picture("words-pending-refusal" + suffix);
+    dlg.OnOrderConfirm();
+    // A resting order's change done: the whole word of the button that shows the orders.
+    ModifyResult();
+    EXPECT_EQ(TextOf(dlg.m_btnConfirm), CString(row.view));
+    Picture("words-modify-result" + suffix);
     dlg.OnOrderConfirm();
   }
   ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));

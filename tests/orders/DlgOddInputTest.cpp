@@ -284,18 +284,11 @@ TEST_F(InputTest, ResultActionsFollowTheOutcome) {
   main.CreateEx(0, nullptr, u"main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0);
   shell.mainWindow = main.m_hWnd;
   // Modify success closes and refreshes the panel after an order.
-  VRM2_DATA_ORDER stored;
-  stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
-  stored.price = 2345.50, stored.validity = 2;
-  Store().AddOrder(&stored);
-  Quote("XAUUSD", 2350.00, 2350.35);
-  dlg.OpenModifyOrder(&stored, -1);
-  Type(dlg.m_editPrice, u"2345.00");
-  Confirm();
-  Wait(300);
-  EXPECT_EQ(Boxes(), std::vector<CString>{});
+  std::vector<CString> boxes;
+  VRM2_DATA_ORDER stored = ModifyConfirmed(&boxes);
+  EXPECT_EQ(boxes, std::vector<CString>{});
   dlg.OnPendingOrderResult(&stored, 0, 1, dlg.m_dwRequestId);
-  EXPECT_EQ(TextOf(dlg.m_btnConfirm), T(61533).Left(2));
+  EXPECT_EQ(TextOf(dlg.m_btnConfirm), T(61548));
   EXPECT_EQ(TextOf(dlg.m_btnSecond), T(61539));
   Wait(int(GetDoubleClickTime()));  // a click of its own, not the second of the confirm's
   Confirm();

@@ -171,6 +171,42 @@ TEST_F(StopLossTest, TheBandTestIncludesItsEndsAndColoursTheEdits) {
   Store().FindProduct("XAUUSD")->symbol = CInterfaceSymbol::GetInstance()->Find(1);
 }
 
+// A farthest distance beyond the price (100000 pips of 0.1 = 10000.00 here): the band starts at
+// the smallest price, 0.01, and no level at or below zero passes, typed as a price or as pips from
+// the open price.
+TEST_F(StopLossTest, TheBandStartsAboveZero) {
+  CInterfaceSymbol::GetInstance()->Find(1)->MaxStopL = 1000000;
+  const struct {
+    const char* name;
+    BYTE direction;
+    int pips;
+    int side;
+    BOOL stopLoss;
+    double value;
+    bool out;
+    const char16_t* band;
+  } rows[] = {
+      {"a buy's stop-loss at the smallest price", 1, 0, 2, TRUE, 0.01, false, nullptr},
+      {"a buy's stop-loss at zero", 1, 0, 2, TRUE, 0.00, true, u"\r\n(0.01 - 1800.00)"},
+      {"a buy's stop-loss below zero", 1, 0, 2, TRUE, -5.00, true, u"\r\n(0.01 - 1800.00)"},
+      {"17980 pips below 1799.00: 1.00", 1, 1, 2, TRUE, 17980, false, nullptr},
+      {"17990 pips below 1799.00: 0.00", 1, 1, 2, TRUE, 17990, true, u"\r\n(0.01 - 1800.00)"},
+      {"30000 pips below 1799.00: -1201.00", 1, 1, 2, TRUE, 30000, true, u"\r\n(0.01 - 1800.00)"},
+      {"a sell's take-profit below the ask 1800.85", 2, 0, 2, FALSE, -1.00, true, u"\r\n(0.01 - 1800.35)"},
+      {"a sell's take-profit near zero", 2, 0, 2, FALSE, 0.05, false, nullptr},
+  };
+  SlQuote(1800.50, 1800.85);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OpenSl(Position(row.direction, 1799.00));
+    sl.m_bPipsMode = row.pips;
+    CString message;
+    EXPECT_EQ(sl.ValidateLevel(&message, row.side, row.stopLoss, row.value, sl.CurrentPrice()), row.out);
+    EXPECT_EQ(message, row.band ? T(row.stopLoss ? 63441 : 63447) + row.band : CString());
+  }
+  sl.m_bPipsMode = 0;
+}
+
 TEST_F(StopLossTest, SubmitSendsOneRequestAtOnceOrSaysThereIsNothingToDo) {
   SlQuote(1800.50, 1800.85);
   const struct {
@@ -350,7 +386,7 @@ TEST_F(StopLossTest, ResultsShowTheirViewPlayTheSoundAndSetTheButtons) {
     bool submit, cancel, status;
     CString submitText, statusText;
   } rows[] = {
-      {"success", 0, true, true, true, false, T(61533).Left(2), {}},
+      {"success", 0, true, true, true, false, T(61548), {}},
       {"refusal", 19, false, true, true, false, u"返回", {}},
       {"time-out", -2, false, false, false, true, {}, T(23711)},
   };
@@ -381,6 +417,30 @@ TEST_F(StopLossTest, ResultsShowTheirViewPlayTheSoundAndSetTheButtons) {
   SetSkin(1);
   sl.ApplySkin();
   SlPicture("stoploss-timeout-white");
+}
+
+// A change done: the result page's view button shows its whole word in each language, from the
+// shipped tables.
+TEST_F(StopLossTest, TheResultPagesViewButtonIsAWholeWordInEachLanguage) {
+  UseShippedTexts();
+  SlQuote(1800.50, 1800.85);
+  const struct {
+    int language;
+    const char16_t* view;
+  } rows[] = {{0, u"查看"}, {1, u"查看"}, {2, u"View"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.language);
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(row.language));
+    OpenSl(Position(1, 1800.00, 1795.00));
+    Type(sl.m_editStopLoss, u"1794.00");
+    sl.SendMessage(CDlgSettingStopLoseWin::kMsgSubmit);
+    ASSERT_EQ(sl.m_nState, 1);
+    _st_Data2_Pos ack = transport.sent.back().position;
+    sl.OnUpdateResult(&ack, 0, transport.sent.back().requestId);
+    EXPECT_EQ(TextOf(sl.m_btnSubmit), CString(row.view));
+    SlPicture("stoploss-success-words-" + std::to_string(row.language));
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
 }
 
 TEST_F(StopLossTest, OnlyTheAnswerOfItsOwnRequestWhileSubmittingCounts) {

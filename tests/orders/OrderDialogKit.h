@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -239,6 +240,21 @@ class OrderDialogTest : public ::testing::Test {
 
   void Type(CWnd& edit, const char16_t* text) { edit.SetWindowText(text); }
   void Confirm() { dlg.SendMessage(CDlgOdd::kMsgConfirm); }
+  // A resting buy limit (7010, 0.3 XAUUSD at 2345.50) stored, its price changed to 2345.00 in the
+  // dialog and confirmed; the order. `boxes` takes the message boxes the confirm showed.
+  VRM2_DATA_ORDER ModifyConfirmed(std::vector<CString>* boxes = nullptr) {
+    VRM2_DATA_ORDER stored;
+    stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
+    stored.price = 2345.50, stored.validity = 2;
+    Store().AddOrder(&stored);
+    Quote("XAUUSD", 2350.00, 2350.35);
+    dlg.OpenModifyOrder(&stored, -1);
+    Type(dlg.m_editPrice, u"2345.00");
+    Confirm();
+    Wait(300);
+    if (boxes) *boxes = Boxes();
+    return stored;
+  }
   // Advances the test clock by `ms` and runs the due timers.
   static void Wait(int ms) {
     for (int left = ms; left > 0; left -= 100) {
@@ -253,6 +269,15 @@ class OrderDialogTest : public ::testing::Test {
     return out;
   }
   std::string Log() const { return home.Read("log/orders.txt"); }
+  // The shipped language tables in place of the fixture's: for the words a user reads.
+  void UseShippedTexts() {
+    for (const char* lang : {"langGB", "langBig5", "langEn"})
+      for (const char* table : {"lexora.txt", "strings.txt"})
+        std::filesystem::copy_file(std::string(VRM2_SOURCE_DIR) + "/resources/lang/" + lang + "/" + table,
+                                   home.Path(std::string("lang/") + lang + "/" + table),
+                                   std::filesystem::copy_options::overwrite_existing);
+    CTextRes::DestroyInstance();
+  }
   // Saves a picture of the dialog under the build's test output.
   void Picture(const std::string& name) {
     dlg.UpdateWindow();

@@ -413,6 +413,34 @@ TEST_F(ReportViewTest, Kind26OfALaterLoginLeavesTheLinkedWindowsOnTheirProductAn
   EXPECT_EQ(shell.shown, std::vector<int>{FakeTrading::Code("XAUUSD")});
 }
 
+// A saved page's board, restored with silver picked (its record), keeps silver selected as its
+// rows are made again (the tab shown again, the data refreshed), not its first row, and hands no
+// row on to the page's linked windows.
+TEST_F(ReportViewTest, ASavedPagesBoardKeepsItsPickAsItsRowsAreMadeAgain) {
+  Make();
+  SelectTab(1);
+  std::unique_ptr<BusinessWndLayoutRecord> record(view->GetLayoutRecord());
+  record->Set(24, 1);
+  record->Set(36, FakeTrading::Code("XAGUSD"));
+  record->Set(92, 1);
+  shell.shown.clear();
+  view->SetLayoutRecord(record.get());
+  PumpMessages();
+  const auto selectedRowCode = [&] {
+    const CCellRange range = BoardGrid().GetSelectedCellRange();
+    const CGridCellBase* cell = range.IsValid() ? BoardGrid().GetCell(range.minRow, 0) : nullptr;
+    return cell ? int(cell->GetData()) : 0;
+  };
+  EXPECT_EQ(selectedRowCode(), FakeTrading::Code("XAGUSD"));
+  view->SendMessage(CReportView::kTabChanged, WPARAM(1), 0);
+  view->SendMessage(WM_USER + 1, 4, 0);
+  PumpMessages();
+  vclock::Advance(3000);
+  PumpMessages();
+  EXPECT_EQ(selectedRowCode(), FakeTrading::Code("XAGUSD")) << "the rows made again selected another";
+  EXPECT_EQ(shell.shown, std::vector<int>{}) << "the board handed on a row over the page's products";
+}
+
 // A new look (the style, a maximized board) repaints the board: the linked windows keep the
 // products they show. Showing the tab again hands its selected row on, as before.
 TEST_F(ReportViewTest, ANewLookKeepsTheLinkedWindowsProducts) {

@@ -33,6 +33,33 @@ TEST(PriceUnitTest, LevelsRoundToTheUnitAsTheBrokerBooksThem) {
     EXPECT_EQ(SamePriceUnit(row.digits, row.listed, row.sent), row.same) << row.digits << " " << row.listed << " " << row.sent;
 }
 
+// The price helpers hold for every digits value a record could carry: a price equals itself, a
+// level rounds to a finite price at most ten decimals fine, and a price too large for a fraction
+// comes back as it is.
+TEST(PriceUnitTest, EveryDigitsValueKeepsThePriceHelpersTrue) {
+  const struct {
+    int digits;
+    double a, b;
+    bool equal;
+  } prices[] = {{0, 900.0, 900.0, true},           {0, 900.0, 900.09, true},          {0, 900.0, 900.2, false},
+                {10, 900.0, 900.0, true},          {10, 900.0, 900.000000000005, true}, {10, 900.0, 900.00000000002, false},
+                {15, 900.0, 900.0, true},          {15, 900.0, 900.000000000005, true}, {15, 900.0, 900.00000000002, false},
+                {255, 900.0, 900.0, true},         {255, 0.1, 0.1, true},             {255, 900.0, 900.00000000002, false},
+                {255, 1e300, 1e300, true},         {15, 2350.35, 2350.35, true}};
+  for (const auto& row : prices)
+    EXPECT_EQ(PriceEquals(row.digits, row.a, row.b), row.equal) << row.digits << " " << row.a << " " << row.b;
+
+  const struct {
+    int digits;
+    double price, rounded;
+  } levels[] = {{0, 900.4, 900},       {0, 1e300, 1e300},         {10, 900.125, 900.125},
+                {10, 1e300, 1e300},    {10, -1e300, -1e300},      {10, 0.12345678904, 0.123456789},
+                {15, 900.125, 900.125}, {15, 0.12345678904, 0.123456789}, {15, 1e300, 1e300},
+                {255, 900.125, 900.125}, {255, 0.12345678906, 0.1234567891}, {255, 1e300, 1e300}};
+  for (const auto& row : levels)
+    EXPECT_DOUBLE_EQ(RoundToPriceUnit(row.digits, row.price), row.rounded) << row.digits << " " << row.price;
+}
+
 TEST_F(ControllerTest, HelpersTable) {
   Start(FALSE);
   const struct {

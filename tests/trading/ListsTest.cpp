@@ -369,6 +369,45 @@ TEST_F(ListsTest, SymbolsInAndOut) {
   EXPECT_EQ(store->FindProduct("EURUSD"), nullptr);
 }
 
+// A broker's record asking for more price decimals than a double carries (15, 255) is taken at
+// ten: the registry, the store, the product's settings and the stored order information all read
+// ten, and the log says it once for the product, however often the record comes.
+TEST_F(ListsTest, PriceDecimalsBeyondWhatADoubleCarriesAreTakenAsTen) {
+  CConfig::GetInstance()->SetLoginAccount(u"80001", u"", 0);
+  const struct {
+    BYTE sent;
+    int taken;
+    const char* said;
+  } rows[] = {{0, 0, nullptr},
+              {10, 10, nullptr},
+              {15, 10, "product GOLD15: 15 price decimals from the broker taken as 10"},
+              {255, 10, "product GOLD255: 255 price decimals from the broker taken as 10"}};
+  DWORD id = 20;
+  for (const auto& row : rows) {
+    const CString name = FormatString(u"GOLD%d", int(row.sent)), source = FormatString(u"%u", ++id);
+    SCOPED_TRACE(name.ToUtf8());
+    const VRM2_DATA_SYMBOL s = SymbolOf(id, name.GetString(), source.GetString(), row.sent);
+    C().ApplySymbol(s, FALSE);
+    C().ApplySymbol(s, FALSE);  // the next list brings it again
+    const std::string text = name.ToUtf8();
+    ASSERT_TRUE(CInterfaceSymbol::GetInstance()->Find(id));
+    EXPECT_EQ(CInterfaceSymbol::GetInstance()->Find(id)->Digits, row.taken);
+    EXPECT_EQ(CTradeData::GetInstance()->GetDigits(text), row.taken);
+    ASSERT_TRUE(ProductSettingsMap::Instance().Find(text));
+    EXPECT_EQ(ProductSettingsMap::Instance().Find(text)->digits, row.taken);
+    EXPECT_NE(home.Read("UserData/80001/OrderInfo.ini").find("[" + source.ToUtf8() + "]\nDigit=" + std::to_string(row.taken) + "\n"),
+              std::string::npos);
+    const std::string log = Log();
+    std::size_t said = 0;
+    for (std::size_t at = log.find("product " + text + ":"); at != std::string::npos; at = log.find("product " + text + ":", at + 1))
+      ++said;
+    EXPECT_EQ(said, row.said ? 1u : 0u);
+    if (row.said) {
+      EXPECT_NE(log.find(row.said), std::string::npos);
+    }
+  }
+}
+
 TEST_F(ListsTest, ProductSettingsAndTheirPipSizes) {
   home.Write("config/zkclt.ini", "[CONFIGVALUE]\ncode-xauusd=GOLDX\ncode-xagusd=SILVX\n");
   const struct {

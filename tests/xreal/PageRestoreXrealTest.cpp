@@ -13,11 +13,16 @@
 // And the four-chart page's charts in different pane counts and periods (the intraday chart with
 // OBV in its second pane) beside a fifth chart, with the order panel floating: after an exit and a
 // start each chart shows its own panes and period again and the panel floats at the size it had.
+// And on the bare X server and under openbox: silver picked on the quote board is the row the
+// board shows selected again after an exit, a start and the login (as the chart and the tick view
+// show silver), read from the screen's pixels, until the user picks gold there; and the chart set to one pane and then to four by the
+// tool bar shows the same sub-panes in the same order after an exit and a start.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +35,7 @@ namespace xreal {
 namespace {
 
 constexpr int kPageXrealGold = 0x313031;   // XAUUSD
+constexpr int kPageXrealSilver = 0x323031;  // XAGUSD
 constexpr int kPageXrealCloseId = 10003;      // the title bar's close button
 constexpr int kPageXrealOk = 1, kPageXrealCancel = 2;          // the exit question's buttons
 constexpr int kPageXrealPlacementId = 20002;  // the order panel's float/dock button
@@ -86,6 +92,72 @@ bool PageXrealSame(const std::vector<PagePane>& a, const std::vector<PagePane>& 
       return false;
   }
   return true;
+}
+
+// Silver as the quote board names it in any of the three languages.
+bool PageXrealIsSilverName(const QString& s) {
+  return s == QStringLiteral("现货白银") || s == QStringLiteral("現貨白銀") || s == QStringLiteral("Spot Silver") ||
+         s == QStringLiteral("XAGUSD");
+}
+
+// One row of the quote board's grid as the screen shows it: its name and the background of its
+// name cell (the colour most of the cell's pixels have: the text covers few).
+struct BoardRow {
+  int row;
+  QRgb back;
+  QString name;
+};
+
+// The rows of the board that shows silver, read from the screen; empty when no board shows it.
+std::vector<BoardRow> PageXrealBoardRows(XServer& x, const UiLayout& l) {
+  std::vector<BoardRow> rows;
+  const UiWindow* grid = l.Find([](const UiWindow& w) {
+    if (w.Class() != "MFCGridCtrl" || !w.Visible()) return false;
+    for (const QJsonValue& v : w.o["spots"].toArray())
+      if (PageXrealIsSilverName(v.toObject()["text"].toString())) return true;
+    return false;
+  });
+  const std::optional<QPoint> origin = grid ? x.Origin(grid->Xid()) : std::nullopt;
+  if (!origin) return rows;
+  int column = -1;
+  for (const QJsonValue& v : grid->o["spots"].toArray())
+    if (PageXrealIsSilverName(v.toObject()["text"].toString())) column = CellOf(v.toObject()).second;
+  const QImage screen = x.Screen();
+  for (const QJsonValue& v : grid->o["spots"].toArray()) {
+    const QJsonObject spot = v.toObject();
+    const auto [row, col] = CellOf(spot);
+    if (row < 1 || col != column) continue;
+    const QJsonObject r = spot["rect"].toObject();
+    const QRect cell = QRect(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt())
+                           .translated(*origin + grid->Rect().topLeft())
+                           .adjusted(2, 2, -2, -2)
+                           .intersected(screen.rect());
+    if (cell.isEmpty()) continue;
+    std::map<QRgb, int> counts;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int px = cell.left(); px <= cell.right(); ++px) ++counts[screen.pixel(px, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    rows.push_back({row, most->first, spot["text"].toString()});
+  }
+  return rows;
+}
+
+// The name of the one row drawn in the selection's colour `selected`; empty when none or several
+// are. `seen` says what each row showed.
+QString PageXrealDrawnPick(const std::vector<BoardRow>& rows, QRgb selected, std::string* seen = nullptr) {
+  QString picked;
+  int count = 0;
+  for (const BoardRow& r : rows)
+    if (r.back == selected) {
+      picked = r.name;
+      ++count;
+    }
+  if (seen) {
+    *seen = std::to_string(rows.size()) + " rows:";
+    for (const BoardRow& r : rows)
+      *seen += " " + r.name.toStdString() + (r.back == selected ? " (selected)" : "") + ";";
+  }
+  return count == 1 ? picked : QString();
 }
 
 // Every chart of the page has its product.
@@ -701,6 +773,113 @@ TEST_F(PageRestoreXreal, EachChartOfTheFourChartPageAndTheFloatingPanelComeBackA
   EXPECT_EQ(*again, *floated) << "the floating panel came back at " << again->width() << "x" << again->height()
                               << ", left at " << floated->width() << "x" << floated->height();
 }
+
+// The page's scenarios that run on the bare X server (false) and under openbox (true).
+class PageRestoreBareOrOpenbox : public PageRestoreXreal, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    PageRestoreXreal::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (GetParam() && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  }
+  // Whether the page's chart and tick view show `product`.
+  static bool PageShows(const UiLayout& now, int product) {
+    const std::vector<PagePane> page = PageXrealShot(now);
+    return PageXrealSettled(page) && std::all_of(page.begin(), page.end(), [&](const PagePane& p) {
+             return (p.kind != kPageXrealChartKind && p.kind != 12) || p.product == product;
+           });
+  }
+};
+
+TEST_P(PageRestoreBareOrOpenbox, TheBoardShowsThePickedProductSelectedAfterARestart) {
+  Term().SetStartLanguage(2);
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(SettledPage(false)) << "the default page did not settle";
+  ClickSpot([](const UiWindow& w, const QJsonObject& s) {
+    return w.Class() == "MFCGridCtrl" && s["name"].toString().startsWith("cell:") && PageXrealIsSilverName(s["text"].toString());
+  }, "silver row on the board");
+  // The row clicked shows the selection's colour, which no other row has.
+  std::optional<QRgb> selected;
+  std::string seen;
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    if (!PageShows(now, kPageXrealSilver)) return false;
+    const std::vector<BoardRow> rows = PageXrealBoardRows(X(), now);
+    for (const BoardRow& r : rows)
+      if (PageXrealIsSilverName(r.name) && PageXrealIsSilverName(PageXrealDrawnPick(rows, r.back))) selected = r.back;
+    return selected.has_value();
+  }, 30s);
+  Term().Shot("pick-1-silver");
+  ASSERT_TRUE(l) << "the page did not follow the board to silver, or the board did not select it alone: "
+                 << PageXrealDescribe(PageXrealShot(*Term().Layout()));
+
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+  ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+  l = Term().WaitFor([&](const UiLayout& now) {
+    return PageShows(now, kPageXrealSilver) &&
+           PageXrealIsSilverName(PageXrealDrawnPick(PageXrealBoardRows(X(), now), *selected));
+  }, 60s);
+  Term().Shot("pick-2-after-start");
+  ASSERT_TRUE(l) << "after the start: " << PageXrealDescribe(PageXrealShot(*Term().Layout())) << "the board shows "
+                 << (PageXrealDrawnPick(PageXrealBoardRows(X(), *Term().Layout()), *selected, &seen), seen);
+  // And it stays there once the board's restoring is over (it ends three seconds after the rows
+  // come): the selection is looked at until then and a little longer.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < until) {
+    l = Term().Layout();
+    ASSERT_TRUE(l);
+    const QString drawn = PageXrealDrawnPick(PageXrealBoardRows(X(), *l), *selected, &seen);
+    ASSERT_TRUE(PageXrealIsSilverName(drawn)) << "the board's selection left silver: " << seen;
+  }
+  Term().Shot("pick-3-stays");
+  // The user's next pick on the board takes the selection, and the page follows it.
+  ClickSpot([](const UiWindow& w, const QJsonObject& s) {
+    return w.Class() == "MFCGridCtrl" && s["name"].toString().startsWith("cell:") && IsGoldName(s["text"].toString());
+  }, "gold row on the board");
+  l = Term().WaitFor([&](const UiLayout& now) {
+    return PageShows(now, kPageXrealGold) && IsGoldName(PageXrealDrawnPick(PageXrealBoardRows(X(), now), *selected));
+  }, 30s);
+  Term().Shot("pick-4-gold");
+  ASSERT_TRUE(l) << "after a click on gold: " << PageXrealDescribe(PageXrealShot(*Term().Layout())) << "the board shows "
+                 << (PageXrealDrawnPick(PageXrealBoardRows(X(), *Term().Layout()), *selected, &seen), seen);
+}
+
+TEST_P(PageRestoreBareOrOpenbox, FourPanesFromTheToolBarComeBackInTheirOrder) {
+  Term().SetStartLanguage(2);
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_TRUE(SettledPage(false)) << "the default page did not settle";
+  const auto subPanes = [](const UiLayout& now) {
+    const UiWindow* chart = now.Find([](const UiWindow& w) {
+      const std::optional<QJsonObject> mode = w.Spot("mode");
+      return w.Visible() && mode && (*mode)["text"].toString() == "0" && w.Spot("sub-panes");
+    });
+    return chart ? (*chart->Spot("sub-panes"))["text"].toString() : QString("(no K-line chart)");
+  };
+  const auto toolBar = [](UINT id) {
+    return [id](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == QString("toolbar:%1").arg(id); };
+  };
+  // The chart made active by a click into its plot, then one pane and four from the tool bar.
+  ClickSpot([](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "kline-plot"; }, "chart plot");
+  ClickSpot(toolBar(33324), "one-pane button");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return subPanes(now).isEmpty(); }, 20s))
+      << "the chart did not take one pane: " << subPanes(*Term().Layout()).toStdString();
+  ClickSpot(toolBar(33327), "four-pane button");
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return subPanes(now).count(',') == 2; }, 20s);
+  ASSERT_TRUE(l) << "the chart did not take four panes: " << subPanes(*Term().Layout()).toStdString();
+  const QString left = subPanes(*l);
+  Term().Shot("panes-1-four");
+
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+    ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+    l = Term().WaitFor([&](const UiLayout& now) { return PageXrealSettled(PageXrealShot(now)) && subPanes(now) == left; }, 60s);
+    Term().Shot("panes-" + std::to_string(start + 1) + "-after-start");
+    ASSERT_TRUE(l) << "left with " << left.toStdString() << ", after the start " << subPanes(*Term().Layout()).toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PageRestoreBareOrOpenbox, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "UnderAWindowManager" : "WithoutAWindowManager"; });
 
 }  // namespace
 }  // namespace xreal
