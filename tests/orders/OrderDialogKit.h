@@ -238,6 +238,10 @@ class OrderDialogTest : public ::testing::Test {
   }
 
   void Type(CWnd& edit, const char16_t* text) { edit.SetWindowText(text); }
+  // The stops section shown ("+"): only the levels the form shows are sent.
+  void ShowStops() {
+    if (!dlg.m_bStopsShown) dlg.OnToggleExpand();
+  }
   void Confirm() { dlg.SendMessage(CDlgOdd::kMsgConfirm); }
   // Advances the test clock by `ms` and runs the due timers.
   static void Wait(int ms) {
