@@ -261,12 +261,13 @@ TEST_F(GridKeysTest, AGridInTheDialogsTabWalkTakesAndLeavesTheKeys) {
   grid.tabLeavesGrid = TRUE;
   grid.spaceTellsOwner = TRUE;
   grid.editable = TRUE;
+  grid.GetCell(4, 2)->SetEditOptions(TRUE, nullptr, FALSE, nullptr);
   EditorRequests requests;
   struct Row {
     const char* what;
     int entryColumn;
     CCellID before;    // the focus cell before
-    bool pressing;     // the left button is down as the focus comes
+    bool pressing;     // a press on cell (7, 4) brings the focus
     std::vector<UINT> keys;
     std::vector<int> held;
     CCellID after;
@@ -280,7 +281,7 @@ TEST_F(GridKeysTest, AGridInTheDialogsTabWalkTakesAndLeavesTheKeys) {
       {"the keys arrive: the entry cell", 2, {-1, -1}, false, {}, {}, {1, 2}, {GVN_SELCHANGING, GVN_SELCHANGED}, {}},
       {"a hidden entry column: the first shown", 3, {-1, -1}, false, {}, {}, {1, 1}, {GVN_SELCHANGING, GVN_SELCHANGED}, {}},
       {"a focused cell stays", 2, {7, 4}, false, {}, {}, {7, 4}, {}, {}},
-      {"a press picks its own cell", 2, {-1, -1}, true, {}, {}, {-1, -1}, {}, {}},
+      {"a press picks its own cell", 2, {-1, -1}, true, {}, {}, {7, 4}, {GVN_SELCHANGING, GVN_SELCHANGED, GVN_CLICK}, {}},
       {"no entry column: no cell", -1, {-1, -1}, false, {}, {}, {-1, -1}, {}, {}},
       {"Down from the entry cell", 2, {-1, -1}, false, {VK_DOWN}, {}, {2, 2},
        {GVN_SELCHANGING, GVN_SELCHANGED, GVN_SELCHANGING, GVN_SELCHANGED}, {}},
@@ -293,10 +294,13 @@ TEST_F(GridKeysTest, AGridInTheDialogsTabWalkTakesAndLeavesTheKeys) {
     grid.SetFocusCell(r.before);
     grid.ResetSelectedRange();
     grid.keyEntryColumn = r.entryColumn;
-    grid.leftButtonDown = r.pressing;
     owner.Clear();
-    ::SetFocus(grid.m_hWnd);
-    grid.leftButtonDown = FALSE;
+    if (r.pressing) {
+      Mouse(WM_LBUTTONDOWN, Centre(7, 4), MK_LBUTTON);
+      Mouse(WM_LBUTTONUP, Centre(7, 4));
+    } else {
+      ::SetFocus(grid.m_hWnd);
+    }
     for (UINT key : r.keys) {
       Key(key, r.held);
       if (key == VK_SPACE) grid.SendMessage(WM_CHAR, u' ', 0);

@@ -140,8 +140,8 @@ TEST_F(KeyboardButtonsTest, TheMarkShowsWhereTheKeysAreOnAControlTabReaches) {
 
 // Space pressed and released on the control that holds the keys is its click: a button posts its
 // notice, a check box turns over and posts, a radio is chosen and posts (a locked one takes
-// nothing). A held key's repeats add nothing, a release without its press and a disabled control
-// do nothing.
+// nothing). A held key's repeats add nothing, a release without its press (or with only the repeats
+// of a press made on another control) and a disabled control do nothing.
 TEST_F(KeyboardButtonsTest, SpaceIsTheClickOfTheControlThatHoldsTheKeys) {
   struct Row {
     const char* name;
@@ -156,10 +156,12 @@ TEST_F(KeyboardButtonsTest, SpaceIsTheClickOfTheControlThatHoldsTheKeys) {
       {"png button", 0, 0, true, true, 1, -1},
       {"png button, Space held", 0, 5, true, true, 1, -1},
       {"png button, a release alone", 0, 0, false, true, 0, -1},
+      {"png button, repeats of a press made elsewhere", 0, 3, false, true, 0, -1},
       {"png button, disabled", 0, 0, true, false, 0, -1},
       {"png check box", 1, 0, true, true, 1, 1},
       {"skin button", 2, 0, true, true, 1, -1},
       {"skin button, Space held", 2, 3, true, true, 1, -1},
+      {"skin button, repeats of a press made elsewhere", 2, 3, false, true, 0, -1},
       {"check box", 3, 0, true, true, 1, 1},
       {"check box, disabled", 3, 0, true, false, 0, 0},
       {"radio", 4, 0, true, true, 1, 1},
