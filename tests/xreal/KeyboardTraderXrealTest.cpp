@@ -248,6 +248,7 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
   ASSERT_TRUE(l);
   l = KeyTo("Tab", false, kTraderBatchConfirmId, "Tab did not reach 確定");
   ASSERT_TRUE(l);
+  Term().Shot("batch-4-keys-on-confirm");
   X().Key("space");
   // The result page lists two closes, and the broker's book has them.
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
@@ -255,7 +256,7 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
     return d && d->Spot("batch-line:1") && !d->Spot("batch-line:2") && BrokerLots(ids[0]) == 0 && BrokerLots(ids[2]) == 0;
   }, 30s)) << "the broker holds " << BrokerLots(ids[0]) << " and " << BrokerLots(ids[2]) << " lots of the ticked rows";
   EXPECT_DOUBLE_EQ(BrokerLots(ids[1]), 0.30) << "the row left out was closed";
-  Term().Shot("batch-4-closed");
+  Term().Shot("batch-5-closed");
 }
 
 // A gold buy's stops dialog from its row's menu: the keys are on the stop-loss tick (its mark on
