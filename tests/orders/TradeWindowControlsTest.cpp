@@ -46,32 +46,30 @@ class TradeWindowControlsTest : public OrderDialogTest {
   }
 
   // The windows in the states the table names; each opens afresh, nothing sent yet.
-  CWnd* OpenMarket() {
+  CWnd* OpenMarket() { return OpenForm(0); }
+  CWnd* OpenPending() { return OpenForm(1); }
+  CWnd* OpenForm(int pending) {
     Reset();
-    EXPECT_TRUE(Open(1, 0));
+    EXPECT_TRUE(Open(1, pending));
     ShowStops();
     return &dlg;
   }
-  CWnd* OpenPending() {
-    Reset();
-    EXPECT_TRUE(Open(1, 1));
-    ShowStops();
-    return &dlg;
+  // The 1.00-lot gold buy 6001 as the position panel hands it over.
+  static VRM2_CHICANG_INDENT Buy6001() {
+    VRM2_CHICANG_INDENT d;
+    d.key = u"6001", d.symbol = "XAUUSD", d.volume = 1.00, d.direction = 1, d.openPrice = 2340.00;
+    return d;
   }
   CWnd* OpenStops() {
     Reset();
-    VRM2_CHICANG_INDENT d;
-    d.key = u"6001", d.symbol = "XAUUSD", d.volume = 1.00, d.direction = 1, d.openPrice = 2340.00;
-    stops.OpenForPosition(d, -1);
+    stops.OpenForPosition(Buy6001(), -1);
     stops.ResetView(-1);
     PumpMessages();
     return &stops;
   }
   CWnd* OpenClose() {
     Reset();
-    VRM2_CHICANG_INDENT d;
-    d.key = u"6001", d.symbol = "XAUUSD", d.volume = 1.00, d.direction = 1, d.openPrice = 2340.00;
-    close.OpenForPosition(d, 0, TRUE, 0);
+    close.OpenForPosition(Buy6001(), 0, TRUE, 0);
     close.Popup();
     PumpMessages();
     return &close;
