@@ -17,7 +17,6 @@ namespace xreal {
 namespace {
 
 constexpr int kTraderPositionsGridId = 1370;  // the order panel's positions list
-constexpr int kTraderBatchButtonId = 5002;    // the positions page's batch close
 constexpr int kTraderBatchGridId = 1376;      // the batch close's positions
 constexpr int kTraderBatchBandId = 1557;      // the close dialogs' band box (價格偏差)
 constexpr int kTraderBatchConfirmId = 1364;   // the close dialogs' confirm (確定)
@@ -52,10 +51,6 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
     for (const _st_Data2_Pos& p : BrokerPositions())
       if (p.PositionId == id) return p;
     return std::nullopt;
-  }
-  // The shown top-level window that holds a shown control `id`.
-  static const UiWindow* WindowWith(const UiLayout& l, int id) {
-    return l.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && l.Control(w.Hwnd(), id); });
   }
   // The control that holds the program's keys, when it is `id` of a shown window and X gives that
   // window the keyboard.
@@ -103,34 +98,6 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
             std::to_string(off) + " off it";
     return off == 0 && onEdge * 3 >= border;
   }
-  // The batch close opened with the pointer, as the user does: the first position's row on the
-  // order panel, then the positions page's batch close.
-  std::optional<UiLayout> OpenBatchClose() {
-    const auto positionCell = [](const UiWindow& w, const QJsonObject& s) {
-      return w.Id() == kTraderPositionsGridId && w.Xid() != 0 && s["name"].toString() == "cell:1,0" &&
-             !s["text"].toString().isEmpty();
-    };
-    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, positionCell).has_value(); }, 30s);
-    EXPECT_TRUE(l) << "no position row on the order panel";
-    if (!l) return std::nullopt;
-    std::optional<QPoint> at = SpotPoint(*FindSpot(*l, positionCell));
-    if (!at) return std::nullopt;
-    HumanClick(*at);
-    l = Term().WaitFor([](const UiLayout& now) {
-      return now.Find([](const UiWindow& w) { return w.Id() == kTraderBatchButtonId && w.Visible(); }) != nullptr;
-    }, 20s);
-    EXPECT_TRUE(l) << "the positions page shows no batch close";
-    if (!l) return std::nullopt;
-    at = Term().Centre(*l->Find([](const UiWindow& w) { return w.Id() == kTraderBatchButtonId && w.Visible(); }));
-    if (!at) return std::nullopt;
-    HumanClick(*at);
-    l = Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* d = WindowWith(now, kTraderBatchProductId);
-      return d && d->Xid() && OnScreen(d->Xid()) && KeysOn(now, kTraderBatchBandId);
-    }, 20s);
-    EXPECT_TRUE(l) << "no batch close with the keys in its band box";
-    return l;
-  }
   // The row of `grid` whose cell in `column` (any, for -1) shows `text`; -1 for none.
   static int RowWith(const UiLayout& l, int grid, int column, const QString& text) {
     int row = -1;
@@ -159,7 +126,7 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
     EXPECT_TRUE(l) << "the main frame shows no list";
     X().Key("F4");
     l = Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* form = WindowWith(now, kTraderFormConfirmId);
+      const UiWindow* form = DialogWith(now, kTraderFormConfirmId);
       return form && OnScreen(form->Xid()) && now.Control(form->Hwnd(), kTraderFormTabsId) && KeysOn(now, kTraderFormPriceId);
     }, 30s);
     EXPECT_TRUE(l) << "F4 opened no order form with the keys in its price box";
@@ -176,13 +143,12 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
   const DWORD ids[3] = {DWORD(SeedGoldPosition(0.50)), DWORD(SeedGoldPosition(0.30)), DWORD(SeedGoldPosition(0.20))};
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
-  std::optional<UiLayout> l = OpenBatchClose();
-  ASSERT_TRUE(l);
-  l = Term().WaitFor([&](const UiLayout& now) {
-    return RowWith(now, kTraderBatchGridId, 1, QString::number(ids[0])) >= 1 &&
+  ASSERT_TRUE(OpenBatchClose());
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    return KeysOn(now, kTraderBatchBandId) && RowWith(now, kTraderBatchGridId, 1, QString::number(ids[0])) >= 1 &&
            RowWith(now, kTraderBatchGridId, 1, QString::number(ids[2])) >= 1;
   }, 20s);
-  ASSERT_TRUE(l) << "the batch close does not list the three positions";
+  ASSERT_TRUE(l) << "the batch close does not list the three positions with the keys in its band box";
   const int rows[3] = {RowWith(*l, kTraderBatchGridId, 1, QString::number(ids[0])),
                        RowWith(*l, kTraderBatchGridId, 1, QString::number(ids[1])),
                        RowWith(*l, kTraderBatchGridId, 1, QString::number(ids[2]))};
@@ -223,7 +189,7 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
 
   // Space leaves the second row out (its position stays whole): the lots the batch closes read
   // 0.70 of the 1.00 ticked before.
-  const QString dialog = WindowWith(*l, kTraderBatchProductId)->Hwnd();
+  const QString dialog = DialogWith(*l, kTraderBatchProductId)->Hwnd();
   EXPECT_EQ(l->Control(dialog, kTraderBatchLotsId)->Text().toStdString(), "1.00");
   X().Key("space");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
@@ -284,11 +250,11 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
   ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("止損止盈"); }))
       << "the position's menu shows no 止損止盈";
   l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* d = WindowWith(now, kTraderStopLossBoxId);
+    const UiWindow* d = DialogWith(now, kTraderStopLossBoxId);
     return d && OnScreen(d->Xid()) && KeysOn(now, kTraderStopLossBoxId);
   }, 20s);
   ASSERT_TRUE(l) << "the stops dialog did not open with the keys on its stop-loss tick";
-  const QString dialog = WindowWith(*l, kTraderStopLossBoxId)->Hwnd();
+  const QString dialog = DialogWith(*l, kTraderStopLossBoxId)->Hwnd();
   const UiWindow* tick = l->Control(dialog, kTraderStopLossBoxId);
   std::optional<QPoint> tickOrigin = X().Origin(tick->Xid());
   ASSERT_TRUE(tickOrigin);
@@ -361,7 +327,7 @@ TEST_P(KeyboardTraderXreal, ASellLimitIsPlacedFromF4ByTheKeysAlone) {
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
   std::optional<UiLayout> l = OpenFormByF4();
   ASSERT_TRUE(l);
-  const QString form = WindowWith(*l, kTraderFormConfirmId)->Hwnd();
+  const QString form = DialogWith(*l, kTraderFormConfirmId)->Hwnd();
   for (int i = 0; i < 3; ++i) X().Key("Tab", true);
   l = Term().WaitFor([&](const UiLayout& now) { return KeysOn(now, kTraderFormTabsId); }, 10s);
   ASSERT_TRUE(l) << "Shift+Tab from the price box does not reach the tabs";
@@ -411,7 +377,7 @@ TEST_P(KeyboardTraderXreal, AStopTickedAndPutAwayIsNotSentAndComesBackWithTheSec
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
   std::optional<UiLayout> l = OpenFormByF4();
   ASSERT_TRUE(l);
-  const QString form = WindowWith(*l, kTraderFormConfirmId)->Hwnd();
+  const QString form = DialogWith(*l, kTraderFormConfirmId)->Hwnd();
   bool onExpand = false;
   for (int i = 0; i < 12 && !onExpand; ++i) {
     const QString before = Term().Layout()->focus;
