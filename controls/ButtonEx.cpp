@@ -15,6 +15,7 @@ void CButtonEx::OnPaint() {
   } else {
     DrawFlatButtonFace(&dc, client, state, &m_bitmapIcon, m_bDrawIcon);
   }
+  DrawKeyboardMark(&dc, client, m_clrText);
   CString text;
   GetWindowText(text);
   if (text.IsEmpty()) return;

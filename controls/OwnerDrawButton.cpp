@@ -1,5 +1,7 @@
 #include "controls/OwnerDrawButton.h"
 
+#include "controls/FocusMark.h"
+
 int StripImageIndex(StripStyle style, ButtonState state, BOOL fourState) {
   if (state != ButtonState::Disabled) return int(state);
   switch (style) {
@@ -109,6 +111,26 @@ BOOL COwnerDrawButton::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
     case WM_MOUSELEAVE:
       OnMouseLeave();
       return CWnd::OnWndMsg(msg, wParam, lParam, result);
+    // The keyboard's mark comes and goes with the focus; Space pressed and released on the button
+    // is its click, as on the desktop (a held key's repeats click nothing more).
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      m_bSpaceHeld = FALSE;
+      Invalidate(FALSE);
+      return CWnd::OnWndMsg(msg, wParam, lParam, result);
+    case WM_KEYDOWN:
+      if (wParam != VK_SPACE) return CWnd::OnWndMsg(msg, wParam, lParam, result);
+      if (!(lParam & 0x40000000) && IsWindowEnabled()) {
+        m_bSpaceHeld = TRUE;
+        Invalidate(FALSE);
+      }
+      break;
+    case WM_KEYUP:
+      if (wParam != VK_SPACE || !m_bSpaceHeld) return CWnd::OnWndMsg(msg, wParam, lParam, result);
+      m_bSpaceHeld = FALSE;
+      Invalidate(FALSE);
+      if (IsWindowEnabled()) OnKeyClick();
+      break;
     default: return CWnd::OnWndMsg(msg, wParam, lParam, result);
   }
   if (result) *result = answer;
@@ -117,8 +139,9 @@ BOOL COwnerDrawButton::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
 
 ButtonState COwnerDrawButton::CurrentState() const {
   if (!IsWindowEnabled()) return ButtonState::Disabled;
-  if (m_bHover && m_bPressed) return ButtonState::Both;
-  if (m_bHover || m_bPressed) return ButtonState::One;
+  const BOOL pressed = m_bPressed || m_bSpaceHeld;
+  if (m_bHover && pressed) return ButtonState::Both;
+  if (m_bHover || pressed) return ButtonState::One;
   return ButtonState::Neither;
 }
 
@@ -161,6 +184,13 @@ BOOL COwnerDrawButton::EndPress() {
   m_bPressed = FALSE;
   Invalidate(FALSE);
   return TRUE;
+}
+
+void COwnerDrawButton::DrawKeyboardMark(CDC* dc, const CRect& client, COLORREF colour, int inset) const {
+  if (!ShowsFocusMark(*this)) return;
+  CRect mark = client;
+  mark.DeflateRect(inset, inset);
+  DrawFocusMark(dc, mark, colour);
 }
 
 void COwnerDrawButton::PostNotify() { ::PostMessageW(::GetParent(m_hWnd), m_nNotify, 0, 0); }

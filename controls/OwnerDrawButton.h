@@ -57,7 +57,7 @@ class COwnerDrawButton : public CWnd {
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
-  // The state from the window's enabled flag, hover and pressed.
+  // The state from the window's enabled flag, hover and pressed (by the pointer or by Space held).
   ButtonState CurrentState() const;
 
   CBitmap m_bitmapIcon;              // owned; drawn at the right edge in flat mode
@@ -85,6 +85,12 @@ class COwnerDrawButton : public CWnd {
   virtual void OnLButtonUp(UINT flags, CPoint point) { Default(); }
   virtual void OnMouseMove(UINT flags, CPoint point);
   virtual void OnMouseLeave();
+  // What Space does while the button holds the keyboard (pressed, then released there): the
+  // button's click. Nothing here: a button whose owner handles its presses has no click of its own.
+  virtual void OnKeyClick() {}
+  // The keyboard's mark over the painted face while the button holds the keyboard and Tab reaches
+  // it: a dotted rectangle `inset` pixels inside the client, in `colour` (the label's).
+  void DrawKeyboardMark(CDC* dc, const CRect& client, COLORREF colour, int inset = 3) const;
   // The press every clickable button shares: focus, pressed, capture, repaint (enabled only).
   void BeginPress();
   // Ends a press: releases the capture, clears pressed and repaints; FALSE when not pressed.
@@ -95,4 +101,5 @@ class COwnerDrawButton : public CWnd {
   CFont* TextFont() { return m_pCustomFont ? m_pCustomFont : &m_font; }
 
   CString m_strTip;
+  BOOL m_bSpaceHeld = FALSE;  // Space went down while the button held the keyboard
 };

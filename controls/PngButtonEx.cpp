@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/SystemInfo.h"
@@ -100,7 +101,7 @@ int CPngButtonEx::FaceState() const {
 int CPngButtonEx::CurrentState() const {
   if (!IsWindowEnabled()) return kStateDisabled;
   if (m_bCheckMode) return m_bChecked ? kStatePressed : kStateNormal;
-  if (m_bPressed) return kStatePressed;
+  if (m_bPressed || m_bSpaceHeld) return kStatePressed;
   return m_bHover ? kStateHover : kStateNormal;
 }
 
@@ -131,6 +132,28 @@ BOOL CPngButtonEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     case WM_MOUSELEAVE:
       OnMouseLeave();
       return FALSE;
+    // The keyboard's mark comes and goes with the focus; Space pressed and released on the button
+    // is its click, as on the desktop (a held key's repeats click nothing more).
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      m_bSpaceHeld = FALSE;
+      Invalidate(FALSE);
+      return FALSE;
+    case WM_KEYDOWN:
+      if (wParam != VK_SPACE) return CWnd::OnWndMsg(msg, wParam, lParam, result);
+      if (!(lParam & 0x40000000) && IsWindowEnabled()) {
+        m_bSpaceHeld = TRUE;
+        Invalidate(FALSE);
+      }
+      *result = 0;
+      return TRUE;
+    case WM_KEYUP:
+      if (wParam != VK_SPACE || !m_bSpaceHeld) return CWnd::OnWndMsg(msg, wParam, lParam, result);
+      m_bSpaceHeld = FALSE;
+      Invalidate(FALSE);
+      if (IsWindowEnabled()) OnKeyClick();
+      *result = 0;
+      return TRUE;
     default:
       return CWnd::OnWndMsg(msg, wParam, lParam, result);
   }
@@ -215,6 +238,22 @@ void CPngButtonEx::DrawButton(CDC* dc, const CRect& rc) {
     CRect overlay(rc.left, rc.top, rc.right, rc.bottom - 1);
     s_pHoverOverlay->DrawPng(dc, overlay, 0);
   }
+  DrawKeyboardMark(dc, rc);
+}
+
+void CPngButtonEx::DrawKeyboardMark(CDC* dc, const CRect& rc) {
+  if (!ShowsFocusMark(*this)) return;
+  CRect mark = rc;
+  // Inside the face's rounded edge; a small picture button keeps a pixel of its own.
+  const int inset = std::min(rc.Width(), rc.Height()) >= 24 ? 3 : 1;
+  mark.DeflateRect(inset, inset);
+  DrawFocusMark(dc, mark, m_clrText);
+}
+
+void CPngButtonEx::OnKeyClick() {
+  m_bChecked = !m_bChecked;
+  if (CWnd* parent = GetParent()) parent->PostMessage(m_nNotifyMessage, WPARAM(GetDlgCtrlID()), 0);
+  Invalidate(FALSE);
 }
 
 void CPngButtonEx::OnLButtonDown(POINT) {

@@ -1,6 +1,7 @@
 // CPngButtonEx: the push button of most dialogs, drawn from a PNG strip of four states (normal,
-// pressed, hover, disabled) with its text; a click posts the owner's notify message to the
-// parent with the control id. Owners write its public settings after Create.
+// pressed, hover, disabled) with its text; a click (or Space while it holds the keyboard) posts
+// the owner's notify message to the parent with the control id. While Tab can reach it and it
+// holds the keyboard it shows the keyboard's mark. Owners write its public settings after Create.
 #pragma once
 
 #include "platform/panelix/ImageObj.h"
@@ -78,10 +79,15 @@ class CPngButtonEx : public CWnd {
   virtual void OnLButtonUp(POINT pt);
   void OnMouseMove(POINT pt);
   void OnMouseLeave();
+  // Space pressed and released on the button: its click.
+  virtual void OnKeyClick();
+  // The keyboard's mark over the face, in the label's colour, while the button shows it.
+  void DrawKeyboardMark(CDC* dc, const CRect& rc);
   // Draws the text in the rectangle with the flags, in the enabled or disabled colour.
   void DrawLabel(CDC* dc, RECT rc, UINT format);
 
  private:
   bool HasDisabledFace() const;
   CString m_strToolTip;  // the tool's text, set again when the pointer comes back
+  BOOL m_bSpaceHeld = FALSE;  // Space went down while the button held the keyboard
 };

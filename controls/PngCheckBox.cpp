@@ -11,7 +11,10 @@ void CPngCheckBox::DrawButton(CDC* dc, const CRect& rc) {
   m_image.DrawPng(dc, rc, state);
   CString text;
   GetWindowText(text);
-  if (text.IsEmpty()) return;
+  if (text.IsEmpty()) {
+    DrawKeyboardMark(dc, rc);
+    return;
+  }
   CRect label = rc;
   if (m_nLabelTop >= 0 && m_nLabelTop < rc.Height()) label = CRect(1, m_nLabelTop, rc.right - 1, m_nLabelTop + 23);
   dc->SetBkMode(TRANSPARENT);
@@ -19,4 +22,10 @@ void CPngCheckBox::DrawButton(CDC* dc, const CRect& rc) {
   CFont* old = m_pFont ? dc->SelectObject(m_pFont) : nullptr;
   dc->DrawText(text, &label, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
   if (old) dc->SelectObject(old);
+  DrawKeyboardMark(dc, rc);
+}
+
+void CPngCheckBox::OnKeyClick() {
+  m_bBoxChecked = !m_bBoxChecked;
+  CPngButtonEx::OnKeyClick();
 }

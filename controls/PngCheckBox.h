@@ -1,5 +1,6 @@
-// CPngCheckBox: the check-box form of the PNG button: a press toggles it, its strip shows
-// unchecked, checked or disabled, and its label sits centred at the owner's label top.
+// CPngCheckBox: the check-box form of the PNG button: a press (or Space while it holds the
+// keyboard) toggles it, its strip shows unchecked, checked or disabled, and its label sits centred
+// at the owner's label top.
 #pragma once
 
 #include "controls/PngButtonEx.h"
@@ -16,4 +17,5 @@ class CPngCheckBox : public CPngButtonEx {
 
  protected:
   void DrawButton(CDC* dc, const CRect& rc) override;
+  void OnKeyClick() override;
 };

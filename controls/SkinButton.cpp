@@ -27,6 +27,7 @@ void CSkinButton::DrawButton(CDC* dc, const CRect& client) {
     DrawFlatButtonFace(dc, client, state, &m_bitmapIcon, m_bDrawIcon);
   }
   DrawButtonText(dc, client, state);
+  DrawKeyboardMark(dc, client, m_clrText);
 }
 
 void CSkinButton::DrawButtonText(CDC* dc, const CRect& client, ButtonState state) {

@@ -25,7 +25,8 @@ class CSkinButton : public COwnerDrawButton {
   void OnPaint() override;
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
-  // The state image (or flat face) and the text, into the buffer.
+  void OnKeyClick() override { PostNotify(); }
+  // The state image (or flat face), the text and the keyboard's mark, into the buffer.
   void DrawButton(CDC* dc, const CRect& client);
   void DrawButtonText(CDC* dc, const CRect& client, ButtonState state);
 };

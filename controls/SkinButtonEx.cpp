@@ -13,18 +13,20 @@ void CSkinButtonEx::OnPaint() {
 
   CString text;
   GetWindowText(text);
-  if (text.IsEmpty()) return;
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(state == ButtonState::Disabled ? m_clrDisabledText : m_clrText);
-  CFont* oldFont = dc.SelectObject(&m_font);
-  CRect rc = client;
-  if (m_bIndentText) {
-    rc.left += 10;
-    dc.DrawText(text, &rc, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-  } else {
-    dc.DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  if (!text.IsEmpty()) {
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(state == ButtonState::Disabled ? m_clrDisabledText : m_clrText);
+    CFont* oldFont = dc.SelectObject(&m_font);
+    CRect rc = client;
+    if (m_bIndentText) {
+      rc.left += 10;
+      dc.DrawText(text, &rc, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    } else {
+      dc.DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    dc.SelectObject(oldFont);
   }
-  dc.SelectObject(oldFont);
+  DrawKeyboardMark(&dc, client, m_clrText);
 }
 
 void CSkinButtonEx::DrawStrip(CDC* dc, const CRect& client, ButtonState state) {

@@ -25,6 +25,7 @@ class CSkinButtonEx : public COwnerDrawButton {
   void OnPaint() override;
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
+  void OnKeyClick() override { PostNotify(); }
   // The strip image of the state, then the text; the updater's copy overrides the strip part.
   virtual void DrawStrip(CDC* dc, const CRect& client, ButtonState state);
 };

@@ -11,6 +11,12 @@ void CSkinCheckBox::OnLButtonDown(UINT flags, CPoint point) {
   CSkinButton::OnLButtonDown(flags, point);
 }
 
+void CSkinCheckBox::OnKeyClick() {
+  m_bChecked = !m_bChecked;
+  Invalidate(FALSE);
+  PostNotify();
+}
+
 void CMySkinCheckBox::OnPaint() {
   CPaintDC paint(this);
   CRect client;
@@ -41,6 +47,7 @@ void CMySkinCheckBox::OnPaint() {
   dc.DrawText(text, &label, DT_VCENTER | DT_SINGLELINE);
   dc.SelectObject(oldFont);
   if (m_imgCheck.GetSafeHandle()) m_imgCheck.Draw(&dc, m_bChecked ? 1 : 0, image, ILD_TRANSPARENT);
+  DrawKeyboardMark(&dc, client, m_clrLabel, 0);
 }
 
 void CMySkinCheckBox::ApplySkin(BOOL white) {

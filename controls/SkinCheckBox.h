@@ -1,6 +1,6 @@
-// CSkinCheckBox: a CSkinButton that inverts its checked flag on every press and posts like the
-// button; CMySkinCheckBox paints itself as a check image beside a label. Trade settings and
-// the order dialogs use them.
+// CSkinCheckBox: a CSkinButton that inverts its checked flag on every press (or Space while it
+// holds the keyboard) and posts like the button; CMySkinCheckBox paints itself as a check image
+// beside a label. Trade settings and the order dialogs use them.
 #pragma once
 
 #include "controls/SkinButton.h"
@@ -22,6 +22,7 @@ class CSkinCheckBox : public CSkinButton {
 
  protected:
   void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnKeyClick() override;
 };
 
 class CMySkinCheckBox : public CSkinCheckBox {
@@ -32,6 +33,7 @@ class CMySkinCheckBox : public CSkinCheckBox {
   void ApplySkin(BOOL white);
 
  protected:
-  // The background, the check image (18 px box) and the label on one line.
+  // The background, the check image (18 px box) and the label on one line; the keyboard's mark
+  // round them while the box holds the keyboard.
   void OnPaint() override;
 };

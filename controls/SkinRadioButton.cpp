@@ -1,5 +1,7 @@
 #include "controls/SkinRadioButton.h"
 
+#include <algorithm>
+
 #include "controls/MemDCLy.h"
 #include "core/ImageHelpers.h"
 
@@ -9,20 +11,63 @@ void CMySkinRadioButton::SetCheck(BOOL check) {
   const bool locked = m_nState >= kUncheckedLocked;
   m_nState = (locked ? kUncheckedLocked : kUnchecked) + (check ? 1 : 0);
   Invalidate(FALSE);
+  SyncKeyGroup();
+}
+
+void CMySkinRadioButton::JoinKeyGroup(const std::vector<CMySkinRadioButton*>& radios) {
+  for (CMySkinRadioButton* r : radios) r->m_keyGroup = radios;
+  if (!radios.empty()) radios.front()->SyncKeyGroup();
+}
+
+void CMySkinRadioButton::SyncKeyGroup() {
+  if (m_keyGroup.empty()) return;
+  const auto checked = std::find_if(m_keyGroup.begin(), m_keyGroup.end(), [](const CMySkinRadioButton* r) { return r->IsChecked(); });
+  const CMySkinRadioButton* stop = checked != m_keyGroup.end() ? *checked : m_keyGroup.front();
+  for (CMySkinRadioButton* r : m_keyGroup)
+    if (r->m_hWnd) r->ModifyStyle(r == stop ? 0 : WS_TABSTOP, r == stop ? WS_TABSTOP : 0);
+}
+
+void CMySkinRadioButton::Choose() {
+  if (m_nState == kUncheckedLocked || m_nState == kCheckedLocked) return;
+  if (m_nState == kUnchecked) {
+    m_nState = kChecked;
+    Invalidate(FALSE);
+  }
+  PostNotify();
+  SyncKeyGroup();
 }
 
 void CMySkinRadioButton::OnLButtonDown(UINT flags, CPoint point) {
   if (m_nState == kUncheckedLocked || m_nState == kCheckedLocked) return;
   CRect client;
   GetClientRect(&client);
-  if (client.PtInRect(point)) {
-    if (m_nState == kUnchecked) {
-      m_nState = kChecked;
-      Invalidate(FALSE);
-    }
-    PostNotify();
-  }
+  if (client.PtInRect(point)) Choose();
   CSkinButton::OnLButtonDown(flags, point);
+}
+
+void CMySkinRadioButton::OnKeyClick() { Choose(); }
+
+void CMySkinRadioButton::MoveChoice(bool forward) {
+  const auto self = std::find(m_keyGroup.begin(), m_keyGroup.end(), this);
+  if (self == m_keyGroup.end()) return;
+  const int count = int(m_keyGroup.size()), at = int(self - m_keyGroup.begin());
+  for (int step = 1; step < count; ++step) {
+    CMySkinRadioButton* next = m_keyGroup[std::size_t((at + (forward ? step : count - step)) % count)];
+    if (!next->m_hWnd || !next->IsWindowVisible() || !next->IsWindowEnabled() || next->m_nState >= kUncheckedLocked) continue;
+    next->SetFocus();
+    next->Choose();
+    return;
+  }
+}
+
+BOOL CMySkinRadioButton::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_KEYDOWN && !m_keyGroup.empty() &&
+      (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN)) {
+    MoveChoice(wParam == VK_RIGHT || wParam == VK_DOWN);
+    if (result) *result = 0;
+    return TRUE;
+  }
+  return CSkinButton::OnWndMsg(msg, wParam, lParam, result);
 }
 
 void CMySkinRadioButton::OnPaint() {
@@ -63,4 +108,5 @@ void CMySkinRadioButton::OnPaint() {
   dc.SelectObject(oldFont);
   dc.FillSolidRect(&box, 0xFFFFFF);
   if (m_nState >= 0 && m_nState < 4) DrawImage(&dc, m_pStateImages[m_nState], 0, boxTop);
+  DrawKeyboardMark(&dc, client, m_clrText, 0);
 }

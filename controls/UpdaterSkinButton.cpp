@@ -15,6 +15,7 @@ void CUpdaterSkinButton::OnPaint() {
   else
     DrawFlatButtonFace(&dc, client, state, &m_bitmapIcon, m_bDrawIcon);
   DrawButtonText(&dc, client, state);
+  DrawKeyboardMark(&dc, client, m_clrText);
 }
 
 void CUpdaterSkinButtonEx::DrawStrip(CDC* dc, const CRect& client, ButtonState state) {

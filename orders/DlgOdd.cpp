@@ -138,53 +138,59 @@ BOOL CDlgOdd::OnInitDialog() {
 
 void CDlgOdd::CreateControls() {
   const CRect none(0, 0, 10, 10);
-  // Created in the form's reading order, which Tab follows: the product, the price and the lots,
-  // the validity, then the stop-loss and take-profit section below them.
+  // Created in the form's reading order, which Tab follows: the market and pending tabs, the
+  // product, the side (or the pending kind), the price, the lots and their presets, the validity,
+  // the stops section's "+", then each stop's tick and its level. A group of radios is one stop
+  // (its checked radio); the arrows move its choice.
+  m_modeTabs.Create(this, kModeTabs, kMsgModeTab);
   m_comboProduct.Create(kComboStyle, CRect(0, 0, 10, 300), this, kProductList);
-  m_comboKind.Create(kComboStyle, CRect(0, 0, 10, 200), this, kPendingKindList);
-  m_editPrice.Create(kEditStyle, none, this, kPriceEdit);
-  m_editLots.Create(kEditStyle, none, this, kLotsEdit);
-  m_comboValidity.Create(kComboStyle, CRect(0, 0, 10, 100), this, kValidityList);
-  m_editStopLoss.Create(kEditStyle, none, this, kStopLossEdit);
-  m_editTakeProfit.Create(kEditStyle, none, this, kTakeProfitEdit);
-  const UINT hidden[4] = {1560, 1559, 4030, 4031};
-  for (int i = 0; i < 4; ++i) m_hiddenEdits[i].Create(WS_CHILD, none, this, hidden[i]);
-  for (CTradeEdit2* e : {&m_editPrice, &m_editLots, &m_editStopLoss, &m_editTakeProfit}) e->SetFont(&m_fonts[2]);
-
-  for (CTradeComboboxEx* c : {&m_comboKind, &m_comboProduct, &m_comboValidity}) {
-    c->SetDropDown(1);
-    c->SetAutoSort(0);
-    c->SetReadOnly(1);
-    c->SetFont(&m_fonts[2]);
-  }
-
-  m_btnConfirm.Create(DlgOddText(23711), none, this, kConfirmButton, kMsgConfirm);
-  m_btnSecond.Create(DlgOddText(23714), none, this, kSecondButton, kMsgSecond);
-  m_btnProgress.Create(SubmitProgressText(0), none, this, kProgressButton, kMsgProgress);
-  m_btnLogin.Create(LanguageText(u"请登录", u"請登錄", u"Log In"), none, this, kLoginButton, kMsgLogin);
-  m_btnExpand.Create(u"", none, this, kExpandButton, kMsgExpand);
-  const WCHAR* presets[5] = {u"0.1", u"0.5", u"1", u"2", u"10"};
-  for (int i = 0; i < 5; ++i) m_btnPresets[i].Create(presets[i], none, this, kPresetButton + UINT(i), kMsgPreset + UINT(i));
-  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnSecond, &m_btnProgress, &m_btnLogin}) b->m_pFont = &m_fonts[0];
-  for (CPngButtonEx& b : m_btnPresets) b.m_pFont = &m_fonts[3];
-
-  m_chkStopLoss.Create(DlgOddText(46162), none, this, kStopLossBox, kMsgStopLoss);
-  m_chkTakeProfit.Create(DlgOddText(46165), none, this, kTakeProfitBox, kMsgTakeProfit);
-  m_chkPoints.Create(DlgOddText(46168), none, this, kPointsBox, kMsgPoints);
-  m_chkSecond.Create(DlgOddText(46171), none, this, kSecondBox, 0);
-  for (CMySkinCheckBox* c : {&m_chkStopLoss, &m_chkTakeProfit, &m_chkPoints, &m_chkSecond}) {
-    c->m_bBoxLeft = TRUE;
-    c->m_pCustomFont = &m_fonts[2];
-  }
-  m_chkPoints.EnableButton(FALSE);
-  m_chkSecond.ShowWindow(SW_HIDE);
-
   m_radioSell.Create(DlgOddText(12036), none, this, kSellRadio, kMsgSell);
   m_radioBuy.Create(DlgOddText(12033), none, this, kBuyRadio, kMsgBuy);
   const UINT pendingIds[4] = {kPendingBuyLimit, kPendingSellLimit, kPendingBuyStop, kPendingSellStop};
   const UINT pendingMessages[4] = {0x4E5, 0x4E6, 0x4E3, 0x4E4};
   for (int k = 0; k < 4; ++k)
     m_radioPending[k].Create(DlgOddText(k % 2 == 0 ? 12033 : 12036), none, this, pendingIds[k], pendingMessages[k]);
+  m_comboKind.Create(kComboStyle, CRect(0, 0, 10, 200), this, kPendingKindList);
+  m_editPrice.Create(kEditStyle, none, this, kPriceEdit);
+  m_editLots.Create(kEditStyle, none, this, kLotsEdit);
+  const WCHAR* presets[5] = {u"0.1", u"0.5", u"1", u"2", u"10"};
+  for (int i = 0; i < 5; ++i) m_btnPresets[i].Create(presets[i], none, this, kPresetButton + UINT(i), kMsgPreset + UINT(i));
+  m_comboValidity.Create(kComboStyle, CRect(0, 0, 10, 100), this, kValidityList);
+  m_btnExpand.Create(u"", none, this, kExpandButton, kMsgExpand);
+  m_chkStopLoss.Create(DlgOddText(46162), none, this, kStopLossBox, kMsgStopLoss);
+  m_editStopLoss.Create(kEditStyle, none, this, kStopLossEdit);
+  m_chkTakeProfit.Create(DlgOddText(46165), none, this, kTakeProfitBox, kMsgTakeProfit);
+  m_editTakeProfit.Create(kEditStyle, none, this, kTakeProfitEdit);
+  m_chkPoints.Create(DlgOddText(46168), none, this, kPointsBox, kMsgPoints);
+  m_chkSecond.Create(DlgOddText(46171), none, this, kSecondBox, 0);
+  m_btnConfirm.Create(DlgOddText(23711), none, this, kConfirmButton, kMsgConfirm);
+  m_btnSecond.Create(DlgOddText(23714), none, this, kSecondButton, kMsgSecond);
+  m_btnProgress.Create(SubmitProgressText(0), none, this, kProgressButton, kMsgProgress);
+  m_btnLogin.Create(LanguageText(u"请登录", u"請登錄", u"Log In"), none, this, kLoginButton, kMsgLogin);
+  const UINT hidden[4] = {1560, 1559, 4030, 4031};
+  for (int i = 0; i < 4; ++i) m_hiddenEdits[i].Create(WS_CHILD, none, this, hidden[i]);
+
+  for (CTradeEdit2* e : {&m_editPrice, &m_editLots, &m_editStopLoss, &m_editTakeProfit}) e->SetFont(&m_fonts[2]);
+  for (CTradeComboboxEx* c : {&m_comboKind, &m_comboProduct, &m_comboValidity}) {
+    c->SetDropDown(1);
+    c->SetAutoSort(0);
+    c->SetReadOnly(1);
+    c->SetFont(&m_fonts[2]);
+  }
+  m_modeTabs.m_pFont = &m_fonts[1];
+  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnSecond, &m_btnProgress, &m_btnLogin}) b->m_pFont = &m_fonts[0];
+  for (CPngButtonEx& b : m_btnPresets) b.m_pFont = &m_fonts[3];
+  for (CMySkinCheckBox* c : {&m_chkStopLoss, &m_chkTakeProfit, &m_chkPoints, &m_chkSecond}) {
+    c->m_bBoxLeft = TRUE;
+    c->m_pCustomFont = &m_fonts[2];
+  }
+  m_chkPoints.EnableButton(FALSE);
+  m_chkSecond.ShowWindow(SW_HIDE);
+  // The choices that decide what is sent take the keyboard (the action buttons keep Return and
+  // Escape, which the form decides).
+  for (CPngButtonEx& b : m_btnPresets) b.ModifyStyle(0, WS_TABSTOP);
+  m_btnExpand.ModifyStyle(0, WS_TABSTOP);
+  for (CMySkinCheckBox* c : {&m_chkStopLoss, &m_chkTakeProfit}) c->ModifyStyle(0, WS_TABSTOP);
   // The six radios: light labels, the 13-px font and the four state images.
   for (CMySkinRadioButton* r : {&m_radioSell, &m_radioBuy, &m_radioPending[0], &m_radioPending[1], &m_radioPending[2],
                                 &m_radioPending[3]}) {
@@ -193,6 +199,8 @@ void CDlgOdd::CreateControls() {
     r->m_bIndentText = TRUE;
     for (int i = 0; i < 4; ++i) r->m_pStateImages[i] = m_pRadioImages[i];
   }
+  CMySkinRadioButton::JoinKeyGroup({&m_radioSell, &m_radioBuy});
+  CMySkinRadioButton::JoinKeyGroup({&m_radioPending[0], &m_radioPending[1], &m_radioPending[2], &m_radioPending[3]});
 }
 
 // ---------------------------------------------------------------- layout
@@ -204,6 +212,7 @@ void CDlgOdd::LayoutControls() {
   const int h = client.Height();
   auto place = [](CWnd& w, int l, int t, int r, int b) { w.MoveWindow(l, t, r - l, b - t, FALSE); };
 
+  place(m_modeTabs, 10, 0, 170, 30);
   place(m_comboProduct, 95, 40, 260, 62);
   m_rcProductLabel.SetRect(20, 40, 92, 62);
   m_rcModifyProduct.SetRect(95, 40, 300, 62);
@@ -283,6 +292,7 @@ BOOL CDlgOdd::OpenOrder(const OrderOpenRequest* request) {
     m_radioPending[k].m_nState = k == m_nPendingKind ? CMySkinRadioButton::kChecked : CMySkinRadioButton::kUnchecked;
     m_radioPending[k].Invalidate(FALSE);
   }
+  m_radioPending[0].SyncKeyGroup();
 
   m_nSubmitState = 0;
   m_nResultCode = 0;
@@ -359,6 +369,7 @@ int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
     m_radioPending[k].m_nState = k == m_nPendingKind ? CMySkinRadioButton::kCheckedLocked : CMySkinRadioButton::kUncheckedLocked;
     m_radioPending[k].Invalidate(FALSE);
   }
+  m_radioPending[0].SyncKeyGroup();
 
   // The product's figures, without its saved values: the order's own fill the edits.
   const std::string display = WideToGbk(DlgOddStore().GetProductShowName(m_strSymbol).Str());
@@ -401,6 +412,8 @@ int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
   m_editStopLoss.EnableWindow(m_bStopLoss);
   m_editTakeProfit.EnableWindow(m_bTakeProfit);
   m_chkPoints.EnableButton(m_bStopLoss || m_bTakeProfit);
+  // The order's stops show, as everything the change sends does.
+  if ((m_bStopLoss || m_bTakeProfit) && !m_bStopsShown) OnToggleExpand();
   UpdatePendingBands();
   UpdatePendingProfitTexts();
   UpdateActionButtons();
@@ -512,13 +525,14 @@ LRESULT CDlgOdd::OnOrderConfirm() {
     }
   }
   const BOOL buy = m_bPending ? (m_nPendingKind == 0 || m_nPendingKind == 2) : m_bBuy;
-  if (m_bTakeProfit && StopEditIsSet(m_editTakeProfit)) {
+  // The levels of a collapsed stops section are not sent, so not checked either.
+  if (m_bStopsShown && m_bTakeProfit && StopEditIsSet(m_editTakeProfit)) {
     if (CheckStopBand(&text, buy ? 1 : 2, EditValue(m_editTakeProfit), reference)) {
       ShowOwnedBox(DlgOddText(63447) + text, DlgOddText(31018), 0);
       return 0;
     }
   }
-  if (m_bStopLoss && StopEditIsSet(m_editStopLoss)) {
+  if (m_bStopsShown && m_bStopLoss && StopEditIsSet(m_editStopLoss)) {
     if (CheckStopBand(&text, buy ? 2 : 1, EditValue(m_editStopLoss), reference)) {
       ShowOwnedBox(DlgOddText(63441) + text, DlgOddText(31018), 0);
       return 0;
@@ -635,6 +649,9 @@ void CDlgOdd::OnQuote(const QuoteNotice& quote, const std::string& symbol) {
 void CDlgOdd::LoadTexts() {
   if (!m_hWnd) return;
   m_strNotSet = DlgOddText(43141);
+  m_modeTabs.m_strMarket = DlgOddText(23684);
+  m_modeTabs.m_strPending = DlgOddText(16009);
+  m_modeTabs.Invalidate(FALSE);
   SetButtonLabels(DlgOddText(23711), DlgOddText(23714));
   m_radioBuy.SetText(DlgOddText(12033));
   m_radioSell.SetText(DlgOddText(12036));
@@ -680,6 +697,10 @@ void CDlgOdd::ApplySkin() {
     r->m_clrDisabledText = 0xFFFFFF;  // the checked label
     r->Invalidate(FALSE);
   }
+  m_modeTabs.m_clrBack = Palette(107);
+  m_modeTabs.m_clrText = Palette(112);
+  m_modeTabs.m_clrCurrent = Palette(113);
+  m_modeTabs.Invalidate(FALSE);
   // The mark behind a checked label: the sell colour or the buy colour of the palette.
   m_radioSell.m_clrHighlight = Palette(121);
   m_radioBuy.m_clrHighlight = Palette(120);
@@ -739,6 +760,7 @@ BOOL CDlgOdd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) 
     case kMsgTakeProfit: answer = OnTakeProfitSwitch(); break;
     case kMsgPoints: answer = OnPointsModeSwitch(); break;
     case kMsgExpand: answer = OnToggleExpand(); break;
+    case kMsgModeTab: SwitchMode(wParam != 0); break;
     case 0x4E3:
     case 0x4E4:
     case 0x4E5:

@@ -14,6 +14,7 @@
 #include "controls/SkinCheckBox.h"
 #include "controls/SkinRadioButton.h"
 #include "orders/OrderInfo.h"
+#include "orders/OrderModeTabs.h"
 #include "platform/panelix/TradeComboboxEx.h"
 #include "platform/panelix/TradeEdit2.h"
 #include "platform/win/qt/GdiPlus.h"
@@ -58,6 +59,7 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   static constexpr UINT kMsgExpand = 0x4E2;
   static constexpr UINT kMsgPendingKind2 = 0x4E3;  // 0x4E3-0x4E6: pending kinds 2, 3, 0, 1
   static constexpr UINT kMsgPreset = 0x659;        // 0x659-0x65D: lot presets 0-4
+  static constexpr UINT kMsgModeTab = 0x4E7;       // wParam 1: the pending tab picked, 0: the market tab
   static constexpr UINT kMsgDataNotify = 0x401;
 
   // Controls.
@@ -74,6 +76,7 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   static constexpr UINT kLoginButton = 1365;
   static constexpr UINT kPresetButton = 9001;    // 9001-9005
   static constexpr UINT kExpandButton = 3001;
+  static constexpr UINT kModeTabs = 3002;
   static constexpr UINT kStopLossBox = 8001;
   static constexpr UINT kTakeProfitBox = 8002;
   static constexpr UINT kPointsBox = 2233;
@@ -311,6 +314,7 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   CMySkinCheckBox m_chkStopLoss, m_chkTakeProfit, m_chkPoints, m_chkSecond;
   CMySkinRadioButton m_radioSell, m_radioBuy;
   CMySkinRadioButton m_radioPending[4];  // by pending kind 0-3: 2206, 2205, 2204, 2203
+  COrderModeTabs m_modeTabs;              // over the painted tab strip while a new order is typed
 
   // Fonts: 14 px bold, 13 px bold, 14 px regular, 12 px regular, 13 px regular.
   CFont m_fonts[5];

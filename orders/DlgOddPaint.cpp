@@ -164,6 +164,9 @@ void CDlgOdd::RefreshControls() {
   UpdateActionButtons();
   CMySkinRadioButton* radios[6] = {&m_radioSell, &m_radioBuy, &m_radioPending[0], &m_radioPending[1],
                                    &m_radioPending[2], &m_radioPending[3]};
+  const BOOL tabs = m_nSubmitState == 0 && !m_bModify;
+  ShowAndEnable(m_modeTabs, tabs, tabs);
+  m_modeTabs.SetPending(m_bPending);
   if (m_nSubmitState == 0) {
     ShowAndEnable(m_btnExpand, TRUE, TRUE);
     ShowAndEnable(m_comboProduct, !m_bModify, !m_bModify);
@@ -180,6 +183,7 @@ void CDlgOdd::RefreshControls() {
       if (m_bModify) m_radioPending[k].m_nState |= 2;
       else m_radioPending[k].m_nState &= 1;
     }
+    m_radioPending[0].SyncKeyGroup();
     ShowAndEnable(m_comboValidity, m_bPending, !m_bModify);
     ShowAndEnable(m_radioSell, !m_bPending, !m_bModify);
     ShowAndEnable(m_radioBuy, !m_bPending, !m_bModify);

@@ -142,10 +142,16 @@ BOOL CDlgOdd::BuildAndSubmit() {
     order.validity = 1;
   }
 
-  // Stop-loss and take-profit, as prices or as point distances from the order price.
-  const double slValue = m_bStopLoss && StopEditIsSet(m_editStopLoss) ? EditValue(m_editStopLoss) : 0;
-  const double tpValue = m_bTakeProfit && StopEditIsSet(m_editTakeProfit) ? EditValue(m_editTakeProfit) : 0;
-  if ((m_bStopLoss || m_bTakeProfit) && (std::fabs(slValue) >= 0.001 || std::fabs(tpValue) >= 0.001)) {
+  // Stop-loss and take-profit, as prices or as point distances from the order price; only while
+  // the form shows them. A collapsed section keeps its ticks and levels for when it opens again,
+  // and sends none: a new order goes without stops, a changed order keeps those it holds.
+  const bool stopsShown = m_bStopsShown != 0;
+  const double slValue = stopsShown && m_bStopLoss && StopEditIsSet(m_editStopLoss) ? EditValue(m_editStopLoss) : 0;
+  const double tpValue = stopsShown && m_bTakeProfit && StopEditIsSet(m_editTakeProfit) ? EditValue(m_editTakeProfit) : 0;
+  if (!stopsShown && m_bModify) {
+    order.stopLoss = m_keptOrder.stopLoss;
+    order.takeProfit = m_keptOrder.takeProfit;
+  } else if ((m_bStopLoss || m_bTakeProfit) && (std::fabs(slValue) >= 0.001 || std::fabs(tpValue) >= 0.001)) {
     if (!m_bPointsMode) {
       order.stopLoss = slValue;
       order.takeProfit = tpValue;

@@ -165,6 +165,13 @@ void CDlgPingCang::CreateControls() {
   for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose, &m_btnStatus}) b->m_pFont = &m_fonts[0];
   // Tab reaches the two buttons, which then take Return or Space as their click.
   for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose}) b->ModifyStyle(0, WS_TABSTOP);
+  // The batch's side beside its product, one choice for the keyboard; the single close's side only
+  // shows the position's.
+  m_radioBuy.Create(DlgPingCangText(23410), none, this, kBuyRadio, kMsgBuyRadio);
+  m_radioSell.Create(DlgPingCangText(23413), none, this, kSellRadio, kMsgSellRadio);
+  m_tabBuy.Create(LanguageText(u"买仓", u"買倉", u"Buy"), none, this, kBuyTab, kMsgBuyTab);
+  m_tabSell.Create(LanguageText(u"卖仓", u"賣倉", u"Sell"), none, this, kSellTab, kMsgSellTab);
+  CMySkinRadioButton::JoinKeyGroup({&m_tabBuy, &m_tabSell});
   const DWORD comboStyle = WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
   m_comboProducts[0].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList1);
   m_comboProducts[1].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList2);
@@ -177,10 +184,6 @@ void CDlgPingCang::CreateControls() {
   m_grid.Create(none, this, kGrid, u"", WS_CHILD | WS_TABSTOP);
   m_chkHidden[0].Create(DlgPingCangText(13072), none, this, 1384, 0x4E0);
   m_chkHidden[1].Create(DlgPingCangText(13090), none, this, 1385, 0x4E1);
-  m_radioBuy.Create(DlgPingCangText(23410), none, this, kBuyRadio, kMsgBuyRadio);
-  m_radioSell.Create(DlgPingCangText(23413), none, this, kSellRadio, kMsgSellRadio);
-  m_tabBuy.Create(LanguageText(u"买仓", u"買倉", u"Buy"), none, this, kBuyTab, kMsgBuyTab);
-  m_tabSell.Create(LanguageText(u"卖仓", u"賣倉", u"Sell"), none, this, kSellTab, kMsgSellTab);
   for (CMySkinRadioButton* r : {&m_radioBuy, &m_radioSell, &m_tabBuy, &m_tabSell}) {
     r->m_pCustomFont = &m_fonts[1];
     r->m_bIndentText = TRUE;

@@ -88,6 +88,7 @@ void CDlgPingCang::OnBatchClose(const std::string& product, BOOL buySide) {
   m_radioSell.m_nState = buySide ? CMySkinRadioButton::kUncheckedLocked : CMySkinRadioButton::kCheckedLocked;
   m_tabBuy.m_nState = buySide ? CMySkinRadioButton::kChecked : CMySkinRadioButton::kUnchecked;
   m_tabSell.m_nState = buySide ? CMySkinRadioButton::kUnchecked : CMySkinRadioButton::kChecked;
+  m_tabBuy.SyncKeyGroup();
   ClearPositions();
   // What the last batch sent and is still waiting for stays; what was answered was shown.
   std::erase_if(m_batchCloses, [](const BatchClose& c) { return c.state != 0 || !DlgPingCangBatchStore().FindRequest(c.requestId); });
@@ -176,6 +177,7 @@ void CDlgPingCang::SwitchBatchSide(BOOL buy) {
   m_tabSell.m_nState = buy ? CMySkinRadioButton::kUnchecked : CMySkinRadioButton::kChecked;
   m_radioBuy.m_nState = buy ? CMySkinRadioButton::kCheckedLocked : CMySkinRadioButton::kUncheckedLocked;
   m_radioSell.m_nState = buy ? CMySkinRadioButton::kUncheckedLocked : CMySkinRadioButton::kCheckedLocked;
+  m_tabBuy.SyncKeyGroup();
   for (CWnd* w : {static_cast<CWnd*>(&m_tabBuy), static_cast<CWnd*>(&m_tabSell), static_cast<CWnd*>(&m_radioBuy),
                   static_cast<CWnd*>(&m_radioSell)})
     w->Invalidate(FALSE);
@@ -223,8 +225,11 @@ void CDlgPingCang::SetUpBatchGrid() {
   m_grid.editable = TRUE;
   // One click on a lots cell opens its editor, as one click into any box does.
   m_grid.editOnDoubleClick = FALSE;
-  // Tab goes on to the dialog's next box (and so to its buttons), not round the cells.
+  // Tab goes on to the dialog's next box (and so to its buttons), not round the cells; the grid
+  // taking the keyboard starts on the first row's lots, and Space ticks or unticks a row.
   m_grid.tabLeavesGrid = TRUE;
+  m_grid.keyEntryColumn = kLotsColumn;
+  m_grid.spaceTellsOwner = TRUE;
   m_grid.numericMin = 0;
   m_grid.numericMax = 100000;
 }
@@ -249,6 +254,9 @@ void CDlgPingCang::FillBatchRows(BOOL keep) {
   std::map<DWORD, int> ticks;
   if (keep)
     for (int r = 1; r < m_grid.GetRowCount(); ++r) ticks[DWORD(m_grid.GetItemData(r, 0))] = m_grid.GetItemImage(r, 0);
+  // The cell the keyboard is on stays with its position's row.
+  const CCellID focus = m_grid.GetFocusCell();
+  const DWORD focusId = keep && focus.row > 0 && focus.row < m_grid.GetRowCount() ? DWORD(m_grid.GetItemData(focus.row, 0)) : 0;
   std::map<DWORD, _st_Data2_Pos> all;
   DlgPingCangBatchStore().CopyPositions(&all);
   std::vector<_st_Data2_Pos> rows;
@@ -299,6 +307,11 @@ void CDlgPingCang::FillBatchRows(BOOL keep) {
     lots.maxValue = rows[r - 1].volume;
     if (CGridCellBase* cell = m_grid.GetCell(r, kLotsColumn)) cell->SetEditOptions(TRUE, &lots, FALSE, nullptr);
   }
+  for (int r = 1; focusId && r <= int(rows.size()); ++r)
+    if (rows[std::size_t(r - 1)].PositionId == focusId) {
+      m_grid.SetFocusCell(r, focus.col);
+      m_grid.SetSelectedRange(r, focus.col, r, focus.col);
+    }
   UpdateProfitCells();
   m_grid.Invalidate(FALSE);
 }
@@ -538,6 +551,8 @@ BOOL CDlgPingCang::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         notify->row < m_grid.GetRowCount())
       m_endedEdits[notify->row] = {DWORD(m_grid.GetItemData(notify->row, 0)), m_grid.GetItemText(notify->row, kLotsColumn)};
     if (int(notify->hdr.code) == GVN_CLICK) OnGridClick(notify->row, notify->column);
+    // Space on a row: its tick, as a click on it.
+    else if (int(notify->hdr.code) == GVN_ROWSPACE) OnGridClick(notify->row, 0);
     else if (int(notify->hdr.code) == GVN_DBLCLICK && notify->row == 0 && notify->column == 0) UpdateBatchSelection();
   }
   return IBaseSkinDialog::OnNotify(wParam, lParam, result);

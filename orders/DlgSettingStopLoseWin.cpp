@@ -106,17 +106,20 @@ void CDlgSettingStopLoseWin::CreateControls() {
   m_btnCancel.Create(DlgSettingStopLoseWinText(23714), none, this, kCancelButton, kMsgCancel);
   m_btnStatus.Create(LanguageText(u"提交中", u"提交中", u"Submitting"), none, this, kStatusButton, kMsgStatus);
   for (CPngButtonEx* b : {&m_btnSubmit, &m_btnCancel, &m_btnStatus}) b->m_pFont = &m_fonts[2];
-  m_chkPriceMode.Create(LanguageText(u"按价格", u"按價格", u"By price"), kPriceModeRect, this, kPriceModeBox, kMsgPriceMode);
+  // Created in the order Tab follows: each tick, then the level it opens (Tab after a tick by the
+  // pointer reaches its box), then the price mode.
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
   m_chkStopLoss.Create(DlgSettingStopLoseWinText(46162), kStopLossBoxRect, this, kStopLossBox, kMsgStopLossBox);
+  m_editStopLoss.Create(style, kStopLossEditRect, this, kStopLossEdit);
   m_chkTakeProfit.Create(DlgSettingStopLoseWinText(46165), kTakeProfitBoxRect, this, kTakeProfitBox, kMsgTakeProfitBox);
+  m_editTakeProfit.Create(style, kTakeProfitEditRect, this, kTakeProfitEdit);
+  m_chkPriceMode.Create(LanguageText(u"按价格", u"按價格", u"By price"), kPriceModeRect, this, kPriceModeBox, kMsgPriceMode);
   for (CMySkinCheckBox* c : {&m_chkPriceMode, &m_chkStopLoss, &m_chkTakeProfit}) {
     c->m_bBoxLeft = TRUE;
     c->m_pCustomFont = &m_fonts[0];
+    c->ModifyStyle(0, WS_TABSTOP);
   }
   m_chkPriceMode.m_bChecked = TRUE;
-  const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-  m_editStopLoss.Create(style, kStopLossEditRect, this, kStopLossEdit);
-  m_editTakeProfit.Create(style, kTakeProfitEditRect, this, kTakeProfitEdit);
   for (CTradeEdit2* e : {&m_editStopLoss, &m_editTakeProfit}) {
     e->SetFont(&m_fonts[0]);
     e->SetWindowTextW(m_strNotSet);

@@ -69,7 +69,8 @@ BOOL CGridCtrl::Create(const RECT& rect, CWnd* parent, UINT id) {
 
   dragShowWnd.Create(this);
   // The cells on view, for a driver outside the program: "cell:<row>,<column>" with the cell's
-  // text, and "head:<column>:<column data>" for the header row's cells.
+  // text, "head:<column>:<column data>" for the header row's cells, and "key-cell:<row>,<column>"
+  // for the focused cell while the grid holds the keys.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
     CRect client;
@@ -81,6 +82,8 @@ BOOL CGridCtrl::Create(const RECT& rect, CWnd* parent, UINT id) {
             rc.top >= client.bottom)
           continue;
         spots.push_back({"cell:" + std::to_string(r) + "," + std::to_string(c), rc, GetItemText(r, c)});
+        if (focusCell == CCellID(r, c) && ::GetFocus() == m_hWnd)
+          spots.push_back({"key-cell:" + std::to_string(r) + "," + std::to_string(c), rc, GetItemText(r, c)});
         if (r == headerRow)
           if (const CGridCellBase* head = GetCell(r, c))
             spots.push_back({"head:" + std::to_string(c) + ":" + std::to_string(head->GetData()), rc, CString()});

@@ -240,6 +240,10 @@ class CGridCtrl : public CWnd, public CGridModel, public IPrintable {
   UINT OnGetDlgCode(const MSG* msg) const;
   virtual void OnKeyDown(UINT key);
   void OnVirtualRowKeyDown(UINT key);
+  // The keyboard came or went: the entry cell takes the focus (keyEntryColumn), the focused
+  // cell's mark shows or goes.
+  void OnSetFocus();
+  void OnKillFocus();
   void OnChar(UINT ch);
   void OnImeChar(UINT ch);
   // Mouse (GridMouse.cpp).
@@ -276,6 +280,12 @@ class CGridCtrl : public CWnd, public CGridModel, public IPrintable {
   int NextShownColumn(int from, int step, int limit) const;
   CCellID TabTarget(bool back, bool* wrapped) const;
   void SelectByKey(const CCellID& target, UINT key, bool focusFirst);
+  // The first data row's cell in keyEntryColumn (or the first shown column), focused and selected
+  // as a key does; FALSE when the grid has no such cell.
+  BOOL FocusEntryCell();
+  // Keys taken before the focus cell counts: Tab leaving the grid, Space on a row; TRUE when done.
+  bool RunLeadingKeys(UINT key);
+  void InvalidateFocusCell();
   // The end of a numeric edit (-199): 1 stored, -1 refused, 0 unchanged.
   LRESULT FinishNumericEdit(int row, int col, const WCHAR* text);
   // Mouse helpers.

@@ -21,6 +21,7 @@ UINT CGridCtrl::OnGetDlgCode(const MSG* msg) const {
 }
 
 void CGridCtrl::OnChar(UINT ch) {
+  if (ch == VK_SPACE && spaceTellsOwner) return;  // the key went to the owner
   if (!Held(VK_CONTROL) && mouseMode == GRID_MOUSE_NOTHING && ch != VK_ESCAPE && !(ch == VK_TAB && handleTabKey))
     StartCellEdit(focusCell.row, focusCell.col, CPoint(-1, -1), ch);
   Default();
@@ -103,13 +104,59 @@ void CGridCtrl::SelectByKey(const CCellID& target, UINT key, bool focusFirst) {
   mouseMode = GRID_MOUSE_NOTHING;
 }
 
+BOOL CGridCtrl::FocusEntryCell() {
+  const int row = NextShownRow(fixedRowCount - 1, +1, rowCount - 1);
+  const bool entryShown = keyEntryColumn >= fixedColumnCount && keyEntryColumn < columnCount && GetColumnWidth(keyEntryColumn) > 0;
+  const int col = entryShown ? keyEntryColumn : NextShownColumn(fixedColumnCount - 1, +1, columnCount - 1);
+  if (row < 0 || col < 0 || mouseMode != GRID_MOUSE_NOTHING) return FALSE;
+  const CCellID target(row, col);
+  SelectByKey(target, VK_TAB, true);
+  EnsureVisible(target);
+  return TRUE;
+}
+
+bool CGridCtrl::RunLeadingKeys(UINT key) {
+  if (key == VK_TAB && tabLeavesGrid && !Held(VK_CONTROL)) {
+    if (CWnd* parent = GetParent()) parent->SendMessage(WM_NEXTDLGCTL, Held(VK_SHIFT) ? 1 : 0, 0);
+    return true;
+  }
+  if (key == VK_SPACE && spaceTellsOwner && !Held(VK_CONTROL)) {
+    if (IsValid(focusCell) && focusCell.row >= fixedRowCount) NotifyOwner(GVN_ROWSPACE, focusCell.row, focusCell.col);
+    return true;
+  }
+  return false;
+}
+
+void CGridCtrl::OnSetFocus() {
+  Default();
+  // The keyboard arriving (Tab) starts on the entry cell; a press picks its own.
+  if (keyEntryColumn >= 0 && !virtualRowMode && !leftButtonDown && !IsValid(focusCell)) FocusEntryCell();
+  InvalidateFocusCell();
+}
+
+void CGridCtrl::OnKillFocus() {
+  Default();
+  InvalidateFocusCell();
+}
+
+void CGridCtrl::InvalidateFocusCell() {
+  CRect rect;
+  if (!IsValid(focusCell) || !GetCellRect(focusCell, &rect)) return;
+  CRect area(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+  InvalidateGridRect(&area, TRUE);
+}
+
 void CGridCtrl::OnKeyDown(UINT key) {
+  if (RunLeadingKeys(key)) return;
   if (virtualRowMode) {
     OnVirtualRowKeyDown(key);
     return;
   }
   if (!IsValid(focusCell)) {
-    Default();
+    // With no cell focused the first move goes to the entry cell.
+    const bool move = key == VK_DOWN || key == VK_UP || key == VK_LEFT || key == VK_RIGHT || key == VK_HOME ||
+                      key == VK_END || key == VK_NEXT || key == VK_PRIOR;
+    if (!(move && keyEntryColumn >= 0 && FocusEntryCell())) Default();
     return;
   }
   if (RunKeyCommands(key)) return;
@@ -137,10 +184,6 @@ void CGridCtrl::OnKeyDown(UINT key) {
       if (int col = NextShownColumn(c, -1, fixedColumnCount); col >= 0) next.col = col;
       break;
     case VK_TAB:
-      if (!shift && tabLeavesGrid) {
-        if (CWnd* parent = GetParent()) parent->SendMessage(WM_NEXTDLGCTL, 0, 0);
-        return;
-      }
       next = TabTarget(shift, &wrapped);
       if (!wrapped) Default();
       break;
@@ -247,10 +290,6 @@ void CGridCtrl::OnVirtualRowKeyDown(UINT key) {
       if (int col = NextShownColumn(c, -1, fixedColumnCount); col >= 0) next.col = col;
       break;
     case VK_TAB:
-      if (!shift && tabLeavesGrid) {
-        if (CWnd* parent = GetParent()) parent->SendMessage(WM_NEXTDLGCTL, 0, 0);
-        return;
-      }
       next = TabTarget(shift, &wrapped);
       if (!wrapped) Default();
       break;

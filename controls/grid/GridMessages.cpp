@@ -48,6 +48,8 @@ BOOL CGridCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_MOUSELEAVE: OnGridMouseLeave(); break;
     case WM_GETDLGCODE: answer = OnGetDlgCode(reinterpret_cast<const MSG*>(lParam)); break;
     case WM_KEYDOWN: OnKeyDown(UINT(wParam)); break;
+    case WM_SETFOCUS: OnSetFocus(); break;
+    case WM_KILLFOCUS: OnKillFocus(); break;
     case WM_CHAR: OnChar(UINT(wParam)); break;
     case WM_IME_CHAR: OnImeChar(UINT(wParam)); break;
     case WM_MOUSEWHEEL: OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam)); break;

@@ -187,10 +187,11 @@ void CGridCtrl::OnMouseMove(UINT flags, CPoint p) {
 // ------------------------------------------------------------- left button
 
 void CGridCtrl::OnLButtonDown(UINT flags, CPoint p) {
+  // Down before the focus comes: the press, not the keyboard's entry cell, picks the cell.
+  leftButtonDown = TRUE;
   SetFocus();
   leftClickDownPoint = p;
   clickedHeaderColumn = -1;
-  leftButtonDown = TRUE;
   leftClickDownCell = GetCellFromPt(p);
   if (!IsValid(leftClickDownCell)) return;
   lastClickedRow = leftClickDownCell.row;

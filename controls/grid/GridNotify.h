@@ -18,6 +18,7 @@ constexpr int GVN_ENDLABELEDIT = -176;  // a negative answer puts the old text b
 constexpr int GVN_GETDISPINFO = -177;  // virtual mode: fill one cell's GridItem
 constexpr int GVN_NUMERICEDIT = -199;  // a negative answer puts the old text back
 constexpr int GVN_TOGGLECLICK = 1753;  // a cell's toggle icon was clicked; value = the new toggle state
+constexpr int GVN_ROWSPACE = 1754;  // Space on a data row (spaceTellsOwner): the focused cell
 
 // Private messages, sent synchronously to the owner.
 constexpr UINT WM_GRID_HEADERDBLCLICK = 2017;  // 0, 0

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/FocusMark.h"
 #include "controls/grid/GridCtrl.h"
 
 namespace {
@@ -20,9 +21,14 @@ BOOL CGridCtrl::IsLastRowBeyondData() const {
 }
 
 void CGridCtrl::DrawCell(CDC* dc, int row, int col, const CRect& rect) {
-  if (CGridCellBase* cell = GetCell(row, col)) {
-    cell->SetCoords(row, col);
-    cell->Draw(dc, row, col, rect);
+  CGridCellBase* cell = GetCell(row, col);
+  if (!cell) return;
+  cell->SetCoords(row, col);
+  cell->Draw(dc, row, col, rect);
+  // A grid in its dialog's Tab walk marks the cell that takes the keys while it holds them.
+  if (tabLeavesGrid && focusCell == CCellID(row, col) && ShowsFocusMark(*this)) {
+    const COLORREF text = cell->GetTextClr() != CLR_DEFAULT ? cell->GetTextClr() : defaultCell.GetTextClr();
+    DrawFocusMark(dc, CRect(rect.left + 1, rect.top + 1, rect.right, rect.bottom), text);
   }
 }
 

@@ -252,4 +252,101 @@ TEST_F(GridKeysTest, CharactersOpenTheEditor) {
   }
 }
 
+// A grid in a dialog's Tab walk (tabLeavesGrid, keyEntryColumn 3 hidden here so the next shown
+// column stands in, spaceTellsOwner): Tab and Shift+Tab leave it whether or not a cell is
+// focused, the keyboard arriving focuses the first row's entry cell unless a press picks one or a
+// cell is focused already, the first move with no cell focused goes there, and Space tells the
+// owner the focused row instead of typing into the cell.
+TEST_F(GridKeysTest, AGridInTheDialogsTabWalkTakesAndLeavesTheKeys) {
+  grid.tabLeavesGrid = TRUE;
+  grid.spaceTellsOwner = TRUE;
+  grid.editable = TRUE;
+  grid.GetCell(4, 2)->SetEditOptions(TRUE, nullptr, FALSE, nullptr);
+  EditorRequests requests;
+  struct Row {
+    const char* what;
+    int entryColumn;
+    CCellID before;    // the focus cell before
+    bool pressing;     // a press on cell (7, 4) brings the focus
+    std::vector<UINT> keys;
+    std::vector<int> held;
+    CCellID after;
+    std::vector<int> codes;          // the notices, in order
+    std::vector<WPARAM> nextControl;  // WM_NEXTDLGCTL's wParams
+  };
+  const Row rows[] = {
+      {"Tab with no cell leaves forward", -1, {-1, -1}, false, {VK_TAB}, {}, {-1, -1}, {}, {0}},
+      {"Shift+Tab with no cell leaves back", -1, {-1, -1}, false, {VK_TAB}, {VK_SHIFT}, {-1, -1}, {}, {1}},
+      {"Shift+Tab from a cell leaves back", 2, {4, 2}, false, {VK_TAB}, {VK_SHIFT}, {4, 2}, {}, {1}},
+      {"the keys arrive: the entry cell", 2, {-1, -1}, false, {}, {}, {1, 2}, {GVN_SELCHANGING, GVN_SELCHANGED}, {}},
+      {"a hidden entry column: the first shown", 3, {-1, -1}, false, {}, {}, {1, 1}, {GVN_SELCHANGING, GVN_SELCHANGED}, {}},
+      {"a focused cell stays", 2, {7, 4}, false, {}, {}, {7, 4}, {}, {}},
+      {"a press picks its own cell", 2, {-1, -1}, true, {}, {}, {7, 4}, {GVN_SELCHANGING, GVN_SELCHANGED, GVN_CLICK}, {}},
+      {"no entry column: no cell", -1, {-1, -1}, false, {}, {}, {-1, -1}, {}, {}},
+      {"Down from the entry cell", 2, {-1, -1}, false, {VK_DOWN}, {}, {2, 2},
+       {GVN_SELCHANGING, GVN_SELCHANGED, GVN_SELCHANGING, GVN_SELCHANGED}, {}},
+      {"Space tells the owner the row", 2, {4, 2}, false, {VK_SPACE}, {}, {4, 2}, {GVN_ROWSPACE}, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    grid.keyEntryColumn = -1;
+    ::SetFocus(owner.m_hWnd);
+    grid.SetFocusCell(r.before);
+    grid.ResetSelectedRange();
+    grid.keyEntryColumn = r.entryColumn;
+    owner.Clear();
+    if (r.pressing) {
+      Mouse(WM_LBUTTONDOWN, Centre(7, 4), MK_LBUTTON);
+      Mouse(WM_LBUTTONUP, Centre(7, 4));
+    } else {
+      ::SetFocus(grid.m_hWnd);
+    }
+    for (UINT key : r.keys) {
+      Key(key, r.held);
+      if (key == VK_SPACE) grid.SendMessage(WM_CHAR, u' ', 0);
+    }
+    EXPECT_EQ(grid.GetFocusCell(), r.after);
+    if (grid.IsValid(r.after) && r.before != r.after) { EXPECT_TRUE(grid.IsCellSelected(r.after.row, r.after.col)); }
+    EXPECT_EQ(owner.Codes(), r.codes);
+    if (!r.codes.empty() && r.codes.back() == GVN_ROWSPACE) {
+      EXPECT_EQ(owner.notices.back().row, r.before.row);
+      EXPECT_EQ(owner.notices.back().col, r.before.col);
+    }
+    std::vector<WPARAM> next;
+    for (const LoggedMessage& m : owner.Of(WM_NEXTDLGCTL)) next.push_back(m.wParam);
+    EXPECT_EQ(next, r.nextControl);
+    EXPECT_TRUE(requests.opened.empty()) << "no key typed into a cell";
+  }
+}
+
+// The cell that takes the keys carries the dotted mark while the grid holds them, in a grid of a
+// dialog's Tab walk only: rendered with and without the keys, the pictures differ on that cell's
+// inner edge and nowhere else.
+TEST_F(GridKeysTest, TheFocusedCellIsMarkedWhileTheGridHoldsTheKeys) {
+  grid.SetFocusCell(2, 2);
+  grid.SetSelectedRange(2, 2, 2, 2);
+  ::SetFocus(owner.m_hWnd);
+  const Picture away = Render(grid, "grid-keys-away");
+  ::SetFocus(grid.m_hWnd);
+  const Picture plain = Render(grid, "grid-keys-plain");
+  grid.tabLeavesGrid = TRUE;
+  const Picture marked = Render(grid, "grid-keys-marked");
+  CRect cell;
+  ASSERT_TRUE(grid.GetCellRect(2, 2, &cell));
+  // The cell rectangle is inclusive; the mark lies one pixel inside it.
+  const CRect mark(cell.left + 1, cell.top + 1, cell.right, cell.bottom);
+  int changed = 0, outside = 0;
+  for (int y = 0; y < away.Height(); ++y)
+    for (int x = 0; x < away.Width(); ++x) {
+      EXPECT_EQ(plain.At(x, y), away.At(x, y)) << "a grid outside a Tab walk shows no mark";
+      if (marked.At(x, y) == away.At(x, y)) continue;
+      ++changed;
+      const bool edge = (x == mark.left || x == mark.right - 1 || y == mark.top || y == mark.bottom - 1) &&
+                        x >= mark.left && x < mark.right && y >= mark.top && y < mark.bottom;
+      outside += !edge;
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GE(changed * 3, 2 * (mark.Width() + mark.Height()) - 4);
+}
+
 }  // namespace

@@ -618,6 +618,38 @@ TEST_F(BatchTest, LotsTypedWhileTheRowsMoveStayWithTheirPosition) {
   EXPECT_EQ(TextOf(close.m_editLots), CString(u"1.50")) << "6001 whole, 6002 and 6003 as typed";
 }
 
+// The cell the keys are on (6002's lots, reached by Tab and Down) stays with its position while
+// the rows move under it: a position opened before it and one closed before it; the keys go on
+// from there, and Space ticks the row they are on.
+TEST_F(BatchTest, TheCellWithTheKeysStaysWithItsPositionWhenTheRowsMove) {
+  OpenBatch();
+  ::SetFocus(close.m_grid.m_hWnd);
+  EXPECT_EQ(close.m_grid.GetFocusCell(), CCellID(1, 2)) << "the grid took the keys on the first row's lots";
+  input::Key(close.m_grid.m_hWnd, Qt::Key_Down);
+  PumpMessages();
+  ASSERT_EQ(close.m_grid.GetFocusCell(), CCellID(2, 2));
+  const struct {
+    const char* what;
+    std::function<void()> move;
+    int row;  // 6002's row after
+  } moves[] = {
+      {"a position opened before it", [] { AddPosition(6000, 1, 0.10, 2350.00); }, 3},
+      {"two closed before it", [] { Store().RemovePosition(6000), Store().RemovePosition(6001); }, 1},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.what);
+    m.move();
+    close.OnPositionsChanged();
+    PumpMessages();
+    ASSERT_EQ(grid.Cell(m.row, 1), CString(u"6002"));
+    EXPECT_EQ(close.m_grid.GetFocusCell(), CCellID(m.row, 2));
+    EXPECT_TRUE(close.m_grid.IsCellSelected(m.row, 2));
+  }
+  input::Key(close.m_grid.m_hWnd, Qt::Key_Space);
+  PumpMessages();
+  EXPECT_EQ(grid.Images()[1], kNotTicked) << "Space did not leave 6002 out";
+}
+
 // More positions than the grid shows: it scrolls, and its scroll bar covers no column.
 TEST_F(BatchTest, ManyPositionsScrollWithEveryColumnInView) {
   for (DWORD id = 6010; id < 6022; ++id) AddPosition(id, 1, 0.10, 2350.00);

@@ -187,6 +187,7 @@ TEST_F(InputTest, OpeningOnAPendingOrderShowsItAndKeepsTheDraggedField) {
 }
 
 TEST_F(InputTest, TheConfirmChecksRunInOrderAndTheFirstFailureEndsTheHandler) {
+  ShowStops();
   std::map<DWORD, _st_Data2_Pos> none;
   const struct {
     const char* name;
@@ -389,6 +390,7 @@ TEST_F(InputTest, ThePendingPriceBandAcceptsBothSidesOfTheMarketWithinTheirDista
 // shows, whether the tip names what it takes, and what the confirm then sends (the lots and prices
 // as shown, or nothing). Gold: lots 0.01-50 by 0.01, the ask 2350.35, stops at least 0.50 away.
 TEST_F(InputTest, TypedAndPastedNumbersAreTakenAsShownOrRefusedWithTheTip) {
+  ShowStops();
   enum Box { kLots, kPendingPrice, kStopLoss, kStopPoints, kModifyPrice };
   const struct {
     Box box;
@@ -480,6 +482,7 @@ TEST_F(InputTest, TypedAndPastedNumbersAreTakenAsShownOrRefusedWithTheTip) {
 // A band whose far end lies at or below zero (a distant farthest level, or none at all) is named
 // from the product's smallest price; an unbounded band above the market is named by its start.
 TEST_F(InputTest, RefusedPricesNameBandsWithinThePricesTheProductCanHave) {
+  ShowStops();
   const struct {
     const char* name;
     DWORD maxStop;  // points

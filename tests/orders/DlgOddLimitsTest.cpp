@@ -349,6 +349,7 @@ using LimitsBrokerTest = OrderBrokerTest;
 
 TEST_F(LimitsBrokerTest, TheFilledLevelsAreAcceptedForAMarketOrderAndABuyLimit) {
   ASSERT_NO_FATAL_FAILURE(Login());
+  ShowStops();
   const struct {
     int pending;
     const char16_t *stopLoss, *takeProfit;

@@ -191,6 +191,7 @@ TEST_F(SubmitTest, AModificationCopiesTheKeptOrderAndIsRefusedWhenNothingChanged
 }
 
 TEST_F(SubmitTest, StopsArePricesAtTheDigitsOrDistancesFromTheOrderPrice) {
+  ShowStops();
   VRM2_DATA_SYMBOL fx = Symbol(2, u"EURUSD", u"102", 4);
   fx.PipsRatio = 100, fx.minVolume = 0.01, fx.volumeStep = 0.01, fx.maxVolume = 50;
   AddProduct(fx);
@@ -235,7 +236,81 @@ TEST_F(SubmitTest, StopsArePricesAtTheDigitsOrDistancesFromTheOrderPrice) {
   }
 }
 
+// A stop ticked in the stops section and the section put away again with "+": what goes out is
+// what the form shows. A new order leaves without the level; a changed pending order keeps the
+// levels it holds (it is never stripped of them unseen); shown again, the section has its ticks
+// and levels as they were, and they go out. A pending order that carries stops opens with the
+// section shown.
+TEST_F(SubmitTest, ACollapsedStopsSectionSendsNoLevelsAndKeepsThemForWhenItShowsAgain) {
+  const struct {
+    const char* name;
+    int pending;
+    int modify;
+    double hiddenStopLoss;  // sent while the section is put away
+  } rows[] = {
+      {"market order", 0, 0, 0},
+      {"new pending order", 1, 0, 0},
+      {"a changed pending order keeps its own", 1, 1, 2370.00},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (dlg.m_bStopsShown) dlg.OnToggleExpand();
+    if (row.modify) {
+      VRM2_DATA_ORDER o = StoredOrder();
+      o.stopLoss = 2370.00;
+      Store().RemoveOrder(o.id);
+      Store().AddOrder(&o);
+      Quote("XAUUSD", 2350.00, 2350.35);
+      ASSERT_EQ(dlg.OpenModifyOrder(&o, -1), 1);
+      EXPECT_EQ(dlg.m_bStopsShown, 1) << "the order's stop is not shown";
+      EXPECT_EQ(TextOf(dlg.m_editStopLoss), CString(u"2370.00"));
+      Type(dlg.m_editPrice, u"2341.00");
+      Type(dlg.m_editStopLoss, u"2380.00");
+    } else {
+      ASSERT_TRUE(Open(1, row.pending));
+      if (row.pending) Type(dlg.m_editPrice, u"2340.00");
+      ShowStops();
+      dlg.m_chkStopLoss.m_bChecked = TRUE;
+      dlg.SendMessage(CDlgOdd::kMsgStopLoss);
+    }
+    const CString level = TextOf(dlg.m_editStopLoss);
+    ASSERT_NE(level, T(43141));
+    dlg.OnToggleExpand();
+    ASSERT_EQ(dlg.m_bStopsShown, 0);
+    EXPECT_FALSE(dlg.m_chkStopLoss.IsWindowVisible());
+    transport.sent.clear();
+    VRM2_DATA_ORDER o = ConfirmAndSend();
+    ASSERT_EQ(transport.sent.size(), 1u) << (Boxes().empty() ? "" : Boxes()[0].ToUtf8());
+    EXPECT_DOUBLE_EQ(o.stopLoss, row.hiddenStopLoss);
+    EXPECT_DOUBLE_EQ(o.takeProfit, 0);
+    if (row.pending) dlg.OnPendingOrderResult(nullptr, 0, row.modify, o.requestId);
+    else dlg.OnMarketOrderResult(nullptr, 0, o.requestId);
+    // Back to the form (a failed change comes back to it; a new order's continue does).
+    if (row.modify) {
+      dlg.m_bSucceeded = FALSE;
+      dlg.m_nResultCode = 1;
+    }
+    Wait(1000);
+    dlg.OnOrderConfirm();
+    ASSERT_EQ(dlg.m_nSubmitState, 0);
+    dlg.OnToggleExpand();
+    EXPECT_TRUE(dlg.m_chkStopLoss.IsWindowVisible());
+    EXPECT_TRUE(dlg.m_chkStopLoss.m_bChecked);
+    EXPECT_EQ(TextOf(dlg.m_editStopLoss), level) << "the level came back changed";
+    transport.sent.clear();
+    if (row.pending && !row.modify) Type(dlg.m_editPrice, u"2340.00");
+    Wait(1000);
+    o = ConfirmAndSend();
+    ASSERT_EQ(transport.sent.size(), 1u) << (Boxes().empty() ? "" : Boxes()[0].ToUtf8());
+    EXPECT_DOUBLE_EQ(o.stopLoss, _wtof(level));
+    if (row.pending) dlg.OnPendingOrderResult(nullptr, 0, row.modify, o.requestId);
+    else dlg.OnMarketOrderResult(nullptr, 0, o.requestId);
+    dlg.CloseAfterResult();
+  }
+}
+
 TEST_F(SubmitTest, RequestsTheRecordCannotCarryAreRefusedBeforeTheyTakeANumber) {
+  ShowStops();
   VRM2_DATA_SYMBOL fx = Symbol(2, u"EURUSD", u"102", 4);
   fx.PipsRatio = 100, fx.minVolume = 0.01, fx.volumeStep = 0.01, fx.maxVolume = 50;
   AddProduct(fx);

@@ -59,6 +59,10 @@ class OrderBrokerTest : public SessionTest {
     return opened != 0;
   }
   static void Type(CWnd& edit, const char16_t* text) { edit.SetWindowText(text); }
+  // The stops section shown ("+"): only the levels the form shows are sent.
+  void ShowStops() {
+    if (!Odd().m_bStopsShown) Odd().OnToggleExpand();
+  }
   void Confirm() { Odd().SendMessage(CDlgOdd::kMsgConfirm); }
   static void Wait(int ms) {
     for (int left = ms; left > 0; left -= 100) {

@@ -239,6 +239,10 @@ class OrderDialogTest : public ::testing::Test {
   }
 
   void Type(CWnd& edit, const char16_t* text) { edit.SetWindowText(text); }
+  // The stops section shown ("+"): only the levels the form shows are sent.
+  void ShowStops() {
+    if (!dlg.m_bStopsShown) dlg.OnToggleExpand();
+  }
   void Confirm() { dlg.SendMessage(CDlgOdd::kMsgConfirm); }
   // A resting buy limit (7010, 0.3 XAUUSD at 2345.50) stored, its price changed to 2345.00 in the
   // dialog and confirmed; the order. `boxes` takes the message boxes the confirm showed.

@@ -44,37 +44,6 @@ class BatchLotsXreal : public XrealBareOrOpenboxTest {
       for (int x = 0; x < screen.width(); ++x) tipColoured += (screen.pixel(x, y) & 0xFFFFFFu) == 0xFFFFE1u;
     return tipColoured * 2 > long(screen.width()) * screen.height();
   }
-  static const UiWindow* DialogWith(const UiLayout& l, int id) {
-    return l.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && l.Control(w.Hwnd(), id); });
-  }
-  // The batch close opened as the user does: the first position's row on the order panel, then
-  // the positions page's batch close; the answer once the dialog shows.
-  std::optional<UiLayout> OpenBatchClose() {
-    const auto positionCell = [](const UiWindow& w, const QJsonObject& s) {
-      return w.Id() == kBatchLotsPositionsGridId && w.Xid() != 0 && s["name"].toString() == "cell:1,0" &&
-             !s["text"].toString().isEmpty();
-    };
-    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, positionCell).has_value(); }, 30s);
-    EXPECT_TRUE(l) << "no position row on the order panel";
-    if (!l) return std::nullopt;
-    std::optional<QPoint> at = SpotPoint(*FindSpot(*l, positionCell));
-    if (!at) return std::nullopt;
-    HumanClick(*at);
-    l = Term().WaitFor([](const UiLayout& now) {
-      return now.Find([](const UiWindow& w) { return w.Id() == kBatchLotsButtonId && w.Visible(); }) != nullptr;
-    }, 20s);
-    EXPECT_TRUE(l) << "the positions page shows no batch close";
-    if (!l) return std::nullopt;
-    at = Term().Centre(*l->Find([](const UiWindow& w) { return w.Id() == kBatchLotsButtonId && w.Visible(); }));
-    if (!at) return std::nullopt;
-    HumanClick(*at);
-    l = Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* d = DialogWith(now, kBatchLotsProductId);
-      return d && d->Xid() && OnScreen(d->Xid());
-    }, 20s);
-    EXPECT_TRUE(l) << "no batch close";
-    return l;
-  }
   // The batch grid's cell (row of position `id`, `column`), nullopt while the grid shows no such row.
   static std::optional<FoundSpot> BatchCell(const UiLayout& now, DWORD id, int column) {
     int row = -1;

@@ -844,8 +844,8 @@ TEST_P(KeysStayXreal, ADialogOpenThroughALanguageSwitchKeepsTheKeys) {
   EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return settings(now) == nullptr; }, 20s)) << "Escape did not close the dialog";
 }
 
-// Tab walks the pending-order form's inputs in their reading order (product, price, lots, validity)
-// and comes round again.
+// Tab walks the pending-order form's inputs in their reading order (the tabs, product, kind, price,
+// lots and their presets, validity, the stops section's +) and comes round again.
 TEST_P(KeysStayXreal, TabWalksThePendingOrderForm) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return Charts(now).size() == 1; }, 60s);
@@ -871,10 +871,11 @@ TEST_P(KeysStayXreal, TabWalksThePendingOrderForm) {
     while (w && w->Parent() != form) w = now.ByHwnd(w->Parent());
     return w ? w->Id() : 0;
   };
-  const std::vector<int> walked = WalkByTab(kStayOrderPriceId, 8, focused);
+  const std::vector<int> walked = WalkByTab(kStayOrderPriceId, 13, focused);
   Term().Shot("tab-pending-form");
-  constexpr int kLots = 1338, kProduct = 1119, kValidity = 1120;
-  EXPECT_EQ(walked, (std::vector<int>{kLots, kValidity, kProduct, kStayOrderPriceId, kLots, kValidity, kProduct, kStayOrderPriceId}));
+  constexpr int kLots = 1338, kProduct = 1119, kValidity = 1120, kExpand = 3001, kTabs = 3002, kBuyLimit = 2206;
+  EXPECT_EQ(walked, (std::vector<int>{kLots, 9001, 9002, 9003, 9004, 9005, kValidity, kExpand, kTabs, kProduct, kBuyLimit,
+                                      kStayOrderPriceId, kLots}));
 }
 
 // The trade settings' lots tab: Tab goes from the fixed-lots box to the tab's two radios and back

@@ -1093,6 +1093,38 @@ unsigned long XrealTest::SeedGoldPosition(double lots) {
   });
 }
 
+const UiWindow* XrealTest::DialogWith(const UiLayout& l, int id) {
+  return l.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && l.Control(w.Hwnd(), id); });
+}
+
+std::optional<UiLayout> XrealTest::OpenBatchClose() {
+  constexpr int kPositionsGridId = 1370;  // the order panel's positions list
+  constexpr int kBatchButtonId = 5002;    // the positions page's batch close
+  constexpr int kBatchProductId = 2101;   // the batch close's product list
+  const auto positionCell = [](const UiWindow& w, const QJsonObject& s) {
+    return w.Id() == kPositionsGridId && w.Xid() != 0 && s["name"].toString() == "cell:1,0" && !s["text"].toString().isEmpty();
+  };
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FindSpot(now, positionCell).has_value(); }, 30s);
+  EXPECT_TRUE(l) << "no position row on the order panel";
+  if (!l) return std::nullopt;
+  std::optional<QPoint> at = SpotPoint(*FindSpot(*l, positionCell));
+  if (!at) return std::nullopt;
+  HumanClick(*at);
+  const auto button = [](const UiWindow& w) { return w.Id() == kBatchButtonId && w.Visible(); };
+  l = Term().WaitFor([&](const UiLayout& now) { return now.Find(button) != nullptr; }, 20s);
+  EXPECT_TRUE(l) << "the positions page shows no batch close";
+  if (!l) return std::nullopt;
+  at = Term().Centre(*l->Find(button));
+  if (!at) return std::nullopt;
+  HumanClick(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = DialogWith(now, kBatchProductId);
+    return d && d->Xid() && OnScreen(d->Xid());
+  }, 20s);
+  EXPECT_TRUE(l) << "no batch close";
+  return l;
+}
+
 bool XrealTest::StartWindowManager() {
   if (!ExecutableOnPath("openbox")) return false;
   std::vector<std::string> env = EnvironmentWithout({"DISPLAY"});

@@ -392,6 +392,12 @@ class XrealTest : public ::testing::Test {
   // A buy of `lots` lots of gold by the demo account 80001 at 2300.00, put into the book of the
   // broker in this process (before the login, so the terminal lists it); the position's id.
   unsigned long SeedGoldPosition(double lots);
+  // The shown top-level window that holds a shown control `id`.
+  static const UiWindow* DialogWith(const UiLayout& l, int id);
+  // The batch close opened as the user does: the first position's row on the order panel, then the
+  // positions page's batch close; the answer once the dialog shows (nullopt, the test failed, when
+  // it does not).
+  std::optional<UiLayout> OpenBatchClose();
   XServer& X() { return *x_; }
   Broker& Brk() { return *broker_; }
   BrokerProgram& BrkProgram() { return *brokerProgram_; }

@@ -20,6 +20,8 @@ CDialog::ModalAnswerer& Answerer() {
   return answerer;
 }
 
+void DialogSetFocus(HWND ctl);
+
 // The "#32770" class: dialog background, WM_CLOSE as Cancel, the default button.
 class DialogNative : public NativeWindow {
  public:
@@ -48,6 +50,13 @@ class DialogNative : public NativeWindow {
       case DM_SETDEFID:
         defId = UINT(wParam);
         return TRUE;
+      case WM_SETFOCUS:
+        // A window of its own never keeps the keyboard itself while a control of it can take it
+        // (it would take the keys for nothing): its first tab stop does, as the desktop's dialog
+        // gives it on. A dialog inside another window is left to that window.
+        if (!(style & WS_CHILD) && ::GetFocus() == hwnd)
+          if (HWND first = NextDialogTabStop(hwnd, nullptr, false)) DialogSetFocus(first);
+        return NativeWindow::DefProc(msg, wParam, lParam);
       case WM_NEXTDLGCTL:
         // lParam set: wParam is the control to focus; otherwise the next (0) or previous tab stop.
         if (LOWORD(std::uintptr_t(lParam))) ::SetFocus(HWND(wParam));

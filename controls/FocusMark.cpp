@@ -1,0 +1,25 @@
+#include "controls/FocusMark.h"
+
+#include "controls/TextContrast.h"
+#include "platform/win/qt/Pen.h"
+
+bool ShowsFocusMark(const CWnd& wnd) {
+  return wnd.m_hWnd && ::GetFocus() == wnd.m_hWnd && (wnd.GetStyle() & WS_TABSTOP) && wnd.IsWindowEnabled();
+}
+
+void DrawFocusMark(CDC* dc, const CRect& rect, COLORREF colour) {
+  if (!dc || rect.Width() < 3 || rect.Height() < 3) return;
+  CPen pen(PS_ALTERNATE, 1, ReadableTextColourAt(dc, colour, CPoint(rect.left, rect.top)));
+  CPen* oldPen = dc->SelectObject(&pen);
+  const int oldRop = dc->SetROP2(R2_COPYPEN);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  // LineTo leaves out its end point: each side ends where the next begins.
+  dc->MoveTo(rect.left, rect.top);
+  dc->LineTo(rect.right - 1, rect.top);
+  dc->LineTo(rect.right - 1, rect.bottom - 1);
+  dc->LineTo(rect.left, rect.bottom - 1);
+  dc->LineTo(rect.left, rect.top);
+  dc->SetBkMode(oldMode);
+  dc->SetROP2(oldRop);
+  dc->SelectObject(oldPen);
+}

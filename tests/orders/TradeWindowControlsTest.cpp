@@ -1,0 +1,291 @@
+// The trade windows' controls by the keyboard, as one table: the order form (market and pending),
+// the stops dialog, the close and the batch close. For each window the Tab walk once round; for
+// each control whether it draws the keyboard's mark, what Space (or the arrows of a group) does
+// there, what Return does there, and that Escape puts the window away. Keys go through the
+// window's own key handling as typed (Qt key events to the control that holds the keys). Return
+// on a push button is left out here: the button's own Return is the dialogs' key handling's.
+#include <QTest>
+
+#include <functional>
+
+#include "OrderDialogKit.h"
+#include "controls/grid/InPlaceEdit.h"
+#include "orders/DlgPingCang.h"
+#include "orders/DlgSettingStopLoseWin.h"
+#include "support/WndTestKit.h"
+
+namespace {
+
+using Ids = std::vector<UINT>;
+
+class TradeWindowControlsTest : public OrderDialogTest {
+ protected:
+  void SetUp() override {
+    OrderDialogTest::SetUp();
+    InstallInPlaceEditors();
+    VRM2_DATA_SYMBOL* s = CInterfaceSymbol::GetInstance()->Find(1);
+    s->PipsRatio = 10, s->StopLevel = 50, s->MaxStopL = 100000;
+    s->strProfitCurrency_ = u"USD", s->strBaseCurrency_ = u"XAU";
+    Store().SetProductQuote(Store().FindProduct("XAUUSD"), 2350.35, 2350.00, 2350.00);
+    for (DWORD id : {6001u, 6002u}) {
+      _st_Data2_Pos p;
+      p.PositionId = id, p.direction = 1, p.volume = 1.00, p.symbol = u"XAUUSD", p.openPrice = 2340.00;
+      Store().AddPosition(p);
+    }
+    ASSERT_TRUE(close.CreateTradeWindow(CDlgPingCang::kTemplateId, owner.m_hWnd));
+    ASSERT_TRUE(stops.CreateTradeWindow(CDlgSettingStopLoseWin::kTemplateId, owner.m_hWnd));
+    QuoteNotice q;
+    q.symbol = "XAUUSD", q.bid = 2350.00, q.ask = 2350.35, q.last = 2350.00;
+    close.OnQuote(q, "XAUUSD");
+    stops.OnQuote(q, "XAUUSD");
+  }
+  void TearDown() override {
+    stops.DestroyWindow();
+    close.DestroyWindow();
+    OrderDialogTest::TearDown();
+  }
+
+  // The windows in the states the table names; each opens afresh, nothing sent yet.
+  CWnd* OpenMarket() { return OpenForm(0); }
+  CWnd* OpenPending() { return OpenForm(1); }
+  CWnd* OpenForm(int pending) {
+    Reset();
+    EXPECT_TRUE(Open(1, pending));
+    ShowStops();
+    return &dlg;
+  }
+  // The 1.00-lot gold buy 6001 as the position panel hands it over.
+  static VRM2_CHICANG_INDENT Buy6001() {
+    VRM2_CHICANG_INDENT d;
+    d.key = u"6001", d.symbol = "XAUUSD", d.volume = 1.00, d.direction = 1, d.openPrice = 2340.00;
+    return d;
+  }
+  CWnd* OpenStops() {
+    Reset();
+    stops.OpenForPosition(Buy6001(), -1);
+    stops.ResetView(-1);
+    PumpMessages();
+    return &stops;
+  }
+  CWnd* OpenClose() {
+    Reset();
+    close.OpenForPosition(Buy6001(), 0, TRUE, 0);
+    close.Popup();
+    PumpMessages();
+    return &close;
+  }
+  CWnd* OpenBatch() {
+    Reset();
+    close.OnBatchClose("XAUUSD", TRUE);
+    close.Popup();
+    close.FocusBandEdit();
+    Wait(100);  // its focus timer
+    return &close;
+  }
+  // Every window back to its input view, its request answered, and hidden.
+  void Reset() {
+    if (dlg.m_nSubmitState == 1) {
+      if (dlg.m_bPending) dlg.OnPendingOrderResult(nullptr, 0, 0, dlg.m_dwRequestId);
+      else dlg.OnMarketOrderResult(nullptr, 0, dlg.m_dwRequestId);
+    }
+    if (dlg.m_nSubmitState == 2) dlg.CloseAfterResult();
+    if (close.m_nSubmitState == 1) close.OnCloseResult(nullptr, 0, close.m_dwRequestId);
+    close.m_nSubmitState = 0;
+    if (stops.m_nState == 1) stops.OnUpdateResult(nullptr, 0, stops.m_dwRequestId);
+    stops.m_nState = 0;
+    for (CWnd* w : {static_cast<CWnd*>(&dlg), static_cast<CWnd*>(&stops), static_cast<CWnd*>(&close)}) w->ShowWindow(SW_HIDE);
+    PumpMessages();
+    for (DWORD id = 1; id <= TradeRequestSequence; ++id) Store().RemoveRequest(id);
+    close.m_batchSent.clear();
+    transport.sent.clear();
+    shell.boxes.clear();
+  }
+  static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    input::Key(::GetFocus(), key, modifiers);
+    PumpMessages();
+  }
+  // The controls Tab reaches from `first`, once round: their ids in order.
+  static Ids TabWalk(CWnd* window, UINT first) {
+    HWND start = ::GetDlgItem(window->m_hWnd, int(first));
+    ::SetFocus(start);
+    Ids walk;
+    for (int i = 0; i < 30; ++i) {
+      walk.push_back(UINT(::GetDlgCtrlID(::GetFocus())));
+      Press(Qt::Key_Tab);
+      if (::GetFocus() == start) break;
+    }
+    return walk;
+  }
+
+  CDlgPingCang close;
+  CDlgSettingStopLoseWin stops;
+};
+
+// Each window's Tab walk, once round from its first control: every control that decides what is
+// sent, in the reading order of the window; a group of radios is one stop at its checked radio;
+// a disabled level box (its tick off) and the hidden ones are passed.
+TEST_F(TradeWindowControlsTest, EachWindowsTabWalk) {
+  const UINT presets[5] = {9001, 9002, 9003, 9004, 9005};
+  const struct {
+    const char* window;
+    std::function<CWnd*()> open;
+    Ids walk;
+  } rows[] = {
+      {"order form, market", [&] { return OpenMarket(); },
+       {CDlgOdd::kModeTabs, CDlgOdd::kProductList, CDlgOdd::kBuyRadio, CDlgOdd::kPriceEdit, CDlgOdd::kLotsEdit,
+        presets[0], presets[1], presets[2], presets[3], presets[4], CDlgOdd::kExpandButton, CDlgOdd::kStopLossBox,
+        CDlgOdd::kTakeProfitBox}},
+      {"order form, pending", [&] { return OpenPending(); },
+       {CDlgOdd::kModeTabs, CDlgOdd::kProductList, CDlgOdd::kPendingBuyLimit, CDlgOdd::kPriceEdit, CDlgOdd::kLotsEdit,
+        presets[0], presets[1], presets[2], presets[3], presets[4], CDlgOdd::kValidityList, CDlgOdd::kExpandButton,
+        CDlgOdd::kStopLossBox, CDlgOdd::kTakeProfitBox}},
+      {"order form, stop-loss ticked", [&] {
+         OpenMarket();
+         dlg.m_chkStopLoss.m_bChecked = TRUE;
+         dlg.SendMessage(CDlgOdd::kMsgStopLoss);
+         return &dlg;
+       },
+       {CDlgOdd::kModeTabs, CDlgOdd::kProductList, CDlgOdd::kBuyRadio, CDlgOdd::kPriceEdit, CDlgOdd::kLotsEdit,
+        presets[0], presets[1], presets[2], presets[3], presets[4], CDlgOdd::kExpandButton, CDlgOdd::kStopLossBox,
+        CDlgOdd::kStopLossEdit, CDlgOdd::kTakeProfitBox}},
+      {"stops dialog", [&] { return OpenStops(); },
+       {CDlgSettingStopLoseWin::kStopLossBox, CDlgSettingStopLoseWin::kTakeProfitBox, CDlgSettingStopLoseWin::kPriceModeBox}},
+      {"stops dialog, stop-loss ticked", [&] {
+         OpenStops();
+         stops.m_chkStopLoss.m_bChecked = TRUE;
+         stops.SendMessage(CDlgSettingStopLoseWin::kMsgStopLossBox);
+         return &stops;
+       },
+       {CDlgSettingStopLoseWin::kStopLossBox, CDlgSettingStopLoseWin::kStopLossEdit,
+        CDlgSettingStopLoseWin::kTakeProfitBox, CDlgSettingStopLoseWin::kPriceModeBox}},
+      {"close", [&] { return OpenClose(); },
+       {CDlgPingCang::kLotsEdit, CDlgPingCang::kBandEdit, CDlgPingCang::kConfirmButton, CDlgPingCang::kCloseButton}},
+      {"batch close", [&] { return OpenBatch(); },
+       {CDlgPingCang::kBandEdit, CDlgPingCang::kConfirmButton, CDlgPingCang::kCloseButton, CDlgPingCang::kBuyTab,
+        CDlgPingCang::kProductList2, CDlgPingCang::kGrid}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.window);
+    CWnd* window = row.open();
+    EXPECT_EQ(TabWalk(window, row.walk.front()), row.walk);
+    // Shift+Tab walks it back.
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(UINT(::GetDlgCtrlID(::GetFocus())), row.walk.back());
+  }
+}
+
+// Opened with no control holding the keys, a window gives them to its first control: the stops
+// dialog to its stop-loss tick (the dialog itself never keeps them).
+TEST_F(TradeWindowControlsTest, AWindowOpenedWithTheKeysOnNoControlGivesThemToItsFirst) {
+  OpenStops();
+  ::SetFocus(stops.m_hWnd);
+  EXPECT_EQ(::GetFocus(), stops.m_chkStopLoss.m_hWnd);
+}
+
+// The table: per control of each window, the mark it draws while it holds the keys (the skin
+// controls; the boxes and lists show their caret or selection), what its choice key does, what
+// Return does there, and Escape.
+TEST_F(TradeWindowControlsTest, EachControlsMarkChoiceKeyReturnAndEscape) {
+  enum class Enter { kConfirm, kOpensCellEditor, kNothing, kButtonsOwn };
+  const struct {
+    const char* window;
+    std::function<CWnd*()> open;
+    UINT id;
+    bool mark;
+    Qt::Key key;                    // the choice key (Space, or an arrow of a group); 0 none
+    std::function<bool()> chosen;   // what it did, read back
+    Enter enter;
+  } rows[] = {
+      {"market: the tabs", [&] { return OpenMarket(); }, CDlgOdd::kModeTabs, true, Qt::Key_Right,
+       [&] { return dlg.m_bPending == 1; }, Enter::kConfirm},
+      {"market: the side", [&] { return OpenMarket(); }, CDlgOdd::kBuyRadio, true, Qt::Key_Left,
+       [&] { return dlg.m_bBuy == 0 && ::GetFocus() == dlg.m_radioSell.m_hWnd; }, Enter::kConfirm},
+      {"market: a lot preset", [&] { return OpenMarket(); }, 9004, true, Qt::Key_Space,
+       [&] { return TextOf(dlg.m_editLots) == CString(u"2.00"); }, Enter::kButtonsOwn},
+      {"market: +", [&] { return OpenMarket(); }, CDlgOdd::kExpandButton, true, Qt::Key_Space,
+       [&] { return dlg.m_bStopsShown == 0; }, Enter::kButtonsOwn},
+      {"market: the stop-loss tick", [&] { return OpenMarket(); }, CDlgOdd::kStopLossBox, true, Qt::Key_Space,
+       [&] { return dlg.m_bStopLoss == 1 && TextOf(dlg.m_editStopLoss) == CString(u"2349.80"); }, Enter::kConfirm},
+      {"market: the take-profit tick", [&] { return OpenMarket(); }, CDlgOdd::kTakeProfitBox, true, Qt::Key_Space,
+       [&] { return dlg.m_bTakeProfit == 1 && TextOf(dlg.m_editTakeProfit) == CString(u"2350.90"); }, Enter::kConfirm},
+      {"market: the lots box", [&] { return OpenMarket(); }, CDlgOdd::kLotsEdit, false, Qt::Key(0), nullptr,
+       Enter::kConfirm},
+      {"pending: a kind", [&] { return OpenPending(); }, CDlgOdd::kPendingBuyLimit, true, Qt::Key_Right,
+       [&] { return dlg.m_nPendingKind == 1 && ::GetFocus() == dlg.m_radioPending[1].m_hWnd; }, Enter::kConfirm},
+      {"stops: the stop-loss tick", [&] { return OpenStops(); }, CDlgSettingStopLoseWin::kStopLossBox, true,
+       Qt::Key_Space,
+       [&] { return stops.m_chkStopLoss.m_bChecked && stops.m_editStopLoss.IsWindowEnabled(); }, Enter::kConfirm},
+      {"stops: the take-profit tick", [&] { return OpenStops(); }, CDlgSettingStopLoseWin::kTakeProfitBox, true,
+       Qt::Key_Space,
+       [&] { return stops.m_chkTakeProfit.m_bChecked && stops.m_editTakeProfit.IsWindowEnabled(); }, Enter::kConfirm},
+      {"stops: by price", [&] { return OpenStops(); }, CDlgSettingStopLoseWin::kPriceModeBox, true, Qt::Key_Space,
+       [&] { return stops.m_bPipsMode == 1; }, Enter::kConfirm},
+      {"close: the lots box", [&] { return OpenClose(); }, CDlgPingCang::kLotsEdit, false, Qt::Key(0), nullptr,
+       Enter::kConfirm},
+      {"close: 確定", [&] { return OpenClose(); }, CDlgPingCang::kConfirmButton, true, Qt::Key_Space,
+       [&] { return close.m_nSubmitState == 1; }, Enter::kButtonsOwn},
+      {"close: 取消", [&] { return OpenClose(); }, CDlgPingCang::kCloseButton, true, Qt::Key_Space,
+       [&] { return !close.IsWindowVisible(); }, Enter::kButtonsOwn},
+      {"batch: the side", [&] { return OpenBatch(); }, CDlgPingCang::kBuyTab, true, Qt::Key_Right,
+       [&] { return !close.m_bBatchBuy && ::GetFocus() == close.m_tabSell.m_hWnd; }, Enter::kNothing},
+      {"batch: the grid", [&] { return OpenBatch(); }, CDlgPingCang::kGrid, true, Qt::Key_Space,
+       [&] { return close.m_grid.GetItemImage(1, 0) == CtrlDll::CGridCtrl2::kNotTicked; }, Enter::kOpensCellEditor},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.window);
+    CWnd* window = row.open();
+    CWnd* control = CWnd::FromHandle(::GetDlgItem(window->m_hWnd, int(row.id)));
+    ASSERT_NE(control, nullptr);
+    // The mark: the control drawn with the keys on the window's next control and with the keys.
+    if (row.mark) {
+      ::SetFocus(control->m_hWnd);
+      NextDialogTabStop(window->m_hWnd, control->m_hWnd, false);
+      ASSERT_NE(::GetFocus(), control->m_hWnd);
+      control->Invalidate(FALSE);
+      const QImage away = RenderWindow(control->m_hWnd);
+      ::SetFocus(control->m_hWnd);
+      control->Invalidate(FALSE);
+      const QImage held = RenderWindow(control->m_hWnd);
+      EXPECT_NE(away, held) << "no mark where the keys are";
+    }
+    // The choice key.
+    ::SetFocus(control->m_hWnd);
+    ASSERT_EQ(::GetFocus(), control->m_hWnd);
+    if (row.chosen) {
+      Press(row.key);
+      EXPECT_TRUE(row.chosen()) << "the choice key did not choose";
+    }
+    // Return there.
+    if (row.enter != Enter::kButtonsOwn) {
+      row.open();
+      ::SetFocus(control->m_hWnd);
+      if (row.id == CDlgPingCang::kGrid) close.m_grid.SetFocusCell(1, 2);
+      Press(Qt::Key_Return);
+      Wait(300);
+      switch (row.enter) {
+        case Enter::kConfirm:
+          // The window's confirm: a request left, or the window said why none could.
+          EXPECT_TRUE(!transport.sent.empty() || !shell.boxes.empty() || close.m_nSubmitState == 1)
+              << "Return did not run the confirm";
+          break;
+        case Enter::kOpensCellEditor:
+          EXPECT_NE(close.m_grid.GetCell(1, 2)->GetEditWnd(), nullptr) << "no editor on the lots cell";
+          EXPECT_TRUE(transport.sent.empty());
+          break;
+        default:
+          EXPECT_TRUE(transport.sent.empty()) << "Return sent the batch";
+          EXPECT_TRUE(window->IsWindowVisible());
+          break;
+      }
+    }
+    // Escape puts the window away, whatever holds the keys.
+    row.open();
+    ::SetFocus(control->m_hWnd);
+    ASSERT_EQ(::GetFocus(), control->m_hWnd);
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(window->IsWindowVisible()) << "Escape left the window up";
+    EXPECT_TRUE(transport.sent.empty());
+  }
+}
+
+}  // namespace
