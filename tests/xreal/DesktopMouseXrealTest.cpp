@@ -92,6 +92,22 @@ class DesktopMouseXreal : public XrealBareOrOpenboxTest {
              l.Control(w.Parent(), kMouseExitOk) != nullptr && l.Control(w.Parent(), kMouseExitCancel) != nullptr;
     });
   }
+  // The exit question the close button asked, on the screen: a click on its button `id` once the
+  // window manager has placed it (a click on a box still being placed can miss it). False when no
+  // question came.
+  bool AnswerExitQuestion(int id, const std::string& shot) {
+    const auto placed = [&](const UiLayout& now) {
+      const UiWindow* b = ExitQuestionButton(now, id);
+      return b && OnScreen(b->Xid());
+    };
+    if (!Term().WaitFor(placed, 20s) || !WaitManagerSettled()) return false;
+    const std::optional<UiLayout> l = Term().WaitFor(placed, 20s);
+    const std::optional<QPoint> at = l ? Term().Centre(*ExitQuestionButton(*l, id)) : std::nullopt;
+    if (!at) return false;
+    Term().Shot(shot);
+    HumanClick(*at);
+    return true;
+  }
   // The main frame's place on the screen once it has stayed the same for a moment (a window
   // manager, or the program, may still be placing it).
   std::optional<QRect> SettledFrame(unsigned long frameXid) {
@@ -229,12 +245,8 @@ TEST_P(DesktopMouseXreal, TheCloseButtonAtTheFramesEdgeTakesItsClicksAndTheEdges
 
   // A click a pixel inside the right edge: the question, and Cancel keeps the frame.
   HumanClick(insideRight);
-  l = Term().WaitFor([&](const UiLayout& now) { return ExitQuestionButton(now, kMouseExitCancel) != nullptr; }, 20s);
-  ASSERT_TRUE(l) << "a click on the close button a pixel inside the frame's right edge asked nothing";
-  Term().Shot("3-exit-question");
-  at = Term().Centre(*ExitQuestionButton(*l, kMouseExitCancel));
-  ASSERT_TRUE(at);
-  HumanClick(*at);
+  ASSERT_TRUE(AnswerExitQuestion(kMouseExitCancel, "3-exit-question"))
+      << "a click on the close button a pixel inside the frame's right edge asked nothing";
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* f = now.ByHwnd(frameHwnd_);
     return ExitQuestionButton(now, kMouseExitCancel) == nullptr && f && f->Visible();
@@ -278,11 +290,7 @@ TEST_P(DesktopMouseXreal, TheCloseButtonAtTheFramesEdgeTakesItsClicksAndTheEdges
   const QPoint insideRightNow(lowered->right() - 1, close.center().y());
   ASSERT_TRUE(close.contains(insideRightNow)) << "the close button left the frame's right edge";
   HumanClick(insideRightNow);
-  l = Term().WaitFor([&](const UiLayout& now) { return ExitQuestionButton(now, kMouseExitOk) != nullptr; }, 20s);
-  ASSERT_TRUE(l) << "the second click on the close button asked nothing";
-  at = Term().Centre(*ExitQuestionButton(*l, kMouseExitOk));
-  ASSERT_TRUE(at);
-  HumanClick(*at);
+  ASSERT_TRUE(AnswerExitQuestion(kMouseExitOk, "5-exit-question-again")) << "the second click on the close button asked nothing";
   EXPECT_TRUE(Term().Process().WaitExit(testwait::Budget(60s)).has_value()) << "the program still runs after OK";
 }
 
