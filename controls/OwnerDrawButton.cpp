@@ -100,6 +100,8 @@ BOOL COwnerDrawButton::PreTranslateMessage(MSG* msg) {
 BOOL COwnerDrawButton::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   LRESULT answer = 0;
   switch (msg) {
+    // A button to the window layer: its presses are its own at a frame's edge too.
+    case WM_GETDLGCODE: answer = DLGC_BUTTON; break;
     case WM_PAINT: OnPaint(); break;
     case WM_ERASEBKGND: answer = TRUE; break;
     case WM_MOUSEMOVE: OnMouseMove(UINT(wParam), CPoint(lParam)); break;

@@ -112,6 +112,10 @@ BOOL CPngButtonEx::PreTranslateMessage(MSG* msg) {
 
 BOOL CPngButtonEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
+    // A button to the window layer: its presses are its own at a frame's edge too.
+    case WM_GETDLGCODE:
+      *result = DLGC_BUTTON;
+      return TRUE;
     case WM_PAINT:
       OnPaint();
       *result = 0;

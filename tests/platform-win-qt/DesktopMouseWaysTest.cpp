@@ -30,37 +30,47 @@ void MoveAtScreen(HWND h, QPoint at) {
 class DesktopMouseWaysTest : public WndTest {};
 
 // A frame of 300 x 200 at (100, 100) whose child covers everything below its 30-pixel title strip,
-// as a floating panel's window carries the panel. The frame answers HTCAPTION in its strip where
-// the default answers the client area. A press at each point: which code the frame's non-client
-// press carries, or the client press the child gets.
-TEST_F(DesktopMouseWaysTest, TheSizingBorderOfAWindowWithASizingFrameIsTheFrames) {
-  constexpr int kChild = 0;  // the press is the child's, in its client area
+// as a floating panel's window carries the panel, with a 29 x 25 child at the top right that stops a
+// pixel short of the right edge, as the main frame's close button does. The frame answers HTCAPTION
+// in its strip where the default answers the client area. A press at each point: which code the
+// frame's non-client press carries, or the child that gets a client press.
+TEST_F(DesktopMouseWaysTest, TheSizingBorderOfAWindowWithASizingFrameIsTheFramesButNeverOverAButton) {
+  constexpr int kPanel = 0;   // the press is the panel's, in its client area
+  constexpr int kCorner = 1;  // the press is the top-right child's
   constexpr DWORD kSizing = WS_POPUP | WS_VISIBLE | WS_THICKFRAME;
+  const QPoint cornerAt(270, 0);
   struct Row {
     const char* name;
     DWORD style;
     QPoint at;     // in the frame
-    int expected;  // the frame's non-client code, or kChild
+    int expected;  // the frame's non-client code, or kPanel / kCorner
+    bool cornerIsButton = true;  // the top-right child says it is a button (its dialog code)
   };
   const Row rows[] = {
       {"bottom edge", kSizing, {150, 199}, HTBOTTOM},
       {"three pixels inside the bottom edge", kSizing, {150, 196}, HTBOTTOM},
-      {"four pixels inside the bottom edge", kSizing, {150, 195}, kChild},
+      {"four pixels inside the bottom edge", kSizing, {150, 195}, kPanel},
       {"left edge", kSizing, {0, 100}, HTLEFT},
       {"right edge", kSizing, {299, 100}, HTRIGHT},
+      {"two pixels inside the right edge, over the panel", kSizing, {297, 100}, HTRIGHT},
       {"top edge, above the title strip", kSizing, {150, 0}, HTTOP},
       {"top left corner", kSizing, {1, 1}, HTTOPLEFT},
-      {"top right corner", kSizing, {299, 1}, HTTOPRIGHT},
+      {"top right corner, beside the button", kSizing, {299, 1}, HTTOPRIGHT},
       {"bottom left corner", kSizing, {2, 198}, HTBOTTOMLEFT},
       {"bottom right corner", kSizing, {299, 199}, HTBOTTOMRIGHT},
       {"bottom edge near its left end", kSizing, {10, 199}, HTBOTTOMLEFT},
-      {"inside", kSizing, {150, 100}, kChild},
+      {"inside", kSizing, {150, 100}, kPanel},
       {"title strip, below the top edge", kSizing, {150, 10}, HTCAPTION},
-      {"a frameless window without a sizing frame", WS_POPUP | WS_VISIBLE, {150, 199}, kChild},
+      {"a frameless window without a sizing frame", WS_POPUP | WS_VISIBLE, {150, 199}, kPanel},
+      {"a button, a pixel inside the right edge", kSizing, {298, 12}, kCorner},
+      {"a button's top, on the top edge", kSizing, {285, 0}, kCorner},
+      {"a button's top right pixel, in the corner", kSizing, {297, 0}, kCorner},
+      {"a child that is no button, a pixel inside the right edge", kSizing, {298, 12}, HTTOPRIGHT, false},
+      {"a child that is no button, on the top edge", kSizing, {285, 0}, HTTOPRIGHT, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    RecordingWnd frame, child;
+    RecordingWnd frame, child, corner;
     frame.handler = [&frame](UINT m, WPARAM w, LPARAM l, LRESULT* r) {
       if (m != WM_NCHITTEST) return false;
       *r = frame.DefWindowProc(m, w, l);
@@ -69,19 +79,31 @@ TEST_F(DesktopMouseWaysTest, TheSizingBorderOfAWindowWithASizingFrameIsTheFrames
       if (*r == HTCLIENT && p.y < 30) *r = HTCAPTION;
       return true;
     };
+    corner.handler = [&row](UINT m, WPARAM, LPARAM, LRESULT* r) {
+      if (m != WM_GETDLGCODE || !row.cornerIsButton) return false;
+      *r = DLGC_BUTTON;
+      return true;
+    };
     ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", row.style, 100, 100, 300, 200, nullptr, 0));
     ASSERT_TRUE(child.Create(nullptr, u"panel", WS_CHILD | WS_VISIBLE, CRect(0, 30, 300, 200), &frame, 1));
+    const CRect cornerRect(cornerAt.x(), cornerAt.y(), cornerAt.x() + 29, cornerAt.y() + 25);
+    ASSERT_TRUE(corner.Create(nullptr, u"x", WS_CHILD | WS_VISIBLE, cornerRect, &frame, 2));
     const QPoint at = row.at + QPoint(100, 100);
     PressAtScreen(frame.m_hWnd, at);
     ReleaseAtScreen(frame.m_hWnd, at);
     const auto nonClient = frame.Of(WM_NCLBUTTONDOWN);
     const auto client = child.Of(WM_LBUTTONDOWN);
-    EXPECT_EQ(nonClient.size() + client.size(), 1u);
-    const int got = !nonClient.empty() ? int(nonClient[0].wParam) : !client.empty() ? kChild : -1;
+    const auto onCorner = corner.Of(WM_LBUTTONDOWN);
+    EXPECT_EQ(nonClient.size() + client.size() + onCorner.size(), 1u);
+    const int got = !nonClient.empty() ? int(nonClient[0].wParam) : !client.empty() ? kPanel : !onCorner.empty() ? kCorner : -1;
     EXPECT_EQ(got, row.expected);
     if (!client.empty()) {
       EXPECT_EQ(GET_X_LPARAM(client[0].lParam), row.at.x());
       EXPECT_EQ(GET_Y_LPARAM(client[0].lParam), row.at.y() - 30);
+    }
+    if (!onCorner.empty()) {
+      EXPECT_EQ(GET_X_LPARAM(onCorner[0].lParam), row.at.x() - cornerAt.x());
+      EXPECT_EQ(GET_Y_LPARAM(onCorner[0].lParam), row.at.y() - cornerAt.y());
     }
   }
 }
@@ -192,62 +214,78 @@ TEST_F(DesktopMouseWaysTest, ASecondPressIsADoubleClickOnlyOnTheWindowTheFirstWe
 // windows do: the tip stays only while the pointer is on the list and nothing covers it.
 TEST_F(DesktopMouseWaysTest, ATipGoesWhenThePointerLeavesItsToolOrAWindowCoversIt) {
   const QPoint pointer(130, 130);  // (20, 20) in the list
+  struct Scene {
+    RecordingWnd dialog, list, sibling, other;
+    CToolTipCtrl tip;
+  };
+  // What the window system tells a window of the program when the pointer leaves it or comes in.
+  const auto leave = [](HWND h) {
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(input::Widget(h)->window(), &e);
+  };
+  const auto enter = [pointer](HWND h) {
+    QWidget* widget = input::Widget(h);
+    QEnterEvent e(widget->mapFromGlobal(pointer), widget->mapFromGlobal(pointer), pointer);
+    QApplication::sendEvent(widget, &e);
+  };
   struct Row {
     const char* name;
-    std::function<void(RecordingWnd& list, RecordingWnd& sibling, RecordingWnd& other)> then;
+    std::function<void(Scene&)> then;
     bool shown;
   };
   const std::vector<Row> rows = {
-      {"the pointer rests", [](RecordingWnd&, RecordingWnd&, RecordingWnd&) {}, true},
-      {"the pointer moves within the list",
-       [](RecordingWnd& list, RecordingWnd&, RecordingWnd&) { input::Move(list.m_hWnd, 50, 30); }, true},
+      {"the pointer rests", [](Scene&) {}, true},
+      {"the pointer moves within the list", [](Scene& s) { input::Move(s.list.m_hWnd, 50, 30); }, true},
       {"a window comes over the list under the still pointer",
-       [pointer](RecordingWnd&, RecordingWnd&, RecordingWnd& other) {
-         other.MoveWindow(100, 100, 200, 200);
-         QWidget* widget = input::Widget(other.m_hWnd);
-         QEnterEvent enter(widget->mapFromGlobal(pointer), widget->mapFromGlobal(pointer), pointer);
-         QApplication::sendEvent(widget, &enter);
+       [&](Scene& s) {
+         s.other.MoveWindow(100, 100, 200, 200);
+         enter(s.other.m_hWnd);
        },
        false},
-      {"the pointer goes to another window",
-       [](RecordingWnd&, RecordingWnd&, RecordingWnd& other) { input::Move(other.m_hWnd, 10, 10); }, false},
+      {"the pointer goes to another window", [](Scene& s) { input::Move(s.other.m_hWnd, 10, 10); }, false},
       {"the pointer goes to a disabled window",
-       [](RecordingWnd&, RecordingWnd&, RecordingWnd& other) {
-         other.EnableWindow(FALSE);
-         input::Move(other.m_hWnd, 10, 10);
+       [](Scene& s) {
+         s.other.EnableWindow(FALSE);
+         input::Move(s.other.m_hWnd, 10, 10);
        },
        false},
       {"the pointer goes to another window of the list's dialog",
-       [](RecordingWnd&, RecordingWnd& sibling, RecordingWnd&) { input::Move(sibling.m_hWnd, 10, 10); }, false},
+       [](Scene& s) { input::Move(s.sibling.m_hWnd, 10, 10); }, false},
+      // The program hears of no move there: only that the pointer left its dialog.
+      {"the pointer goes to another program's window", [&](Scene& s) { leave(s.dialog.m_hWnd); }, false},
+      {"the pointer leaves the dialog for the tip over it", [&](Scene& s) {
+         leave(s.dialog.m_hWnd);
+         enter(s.tip.m_hWnd);
+       },
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    RecordingWnd dialog, list, sibling, other;
-    ASSERT_TRUE(dialog.CreatePopup({100, 100, 500, 300}));
-    ASSERT_TRUE(list.Create(nullptr, u"list", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 110), &dialog, 1370));
-    ASSERT_TRUE(sibling.Create(nullptr, u"other list", WS_CHILD | WS_VISIBLE, CRect(220, 10, 390, 110), &dialog, 1371));
-    ASSERT_TRUE(other.CreatePopup({600, 100, 800, 300}));
-    CToolTipCtrl tip;
-    ASSERT_TRUE(tip.Create(&dialog, TTS_ALWAYSTIP));
+    Scene s;
+    ASSERT_TRUE(s.dialog.CreatePopup({100, 100, 500, 300}));
+    ASSERT_TRUE(s.list.Create(nullptr, u"list", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 110), &s.dialog, 1370));
+    ASSERT_TRUE(s.sibling.Create(nullptr, u"other list", WS_CHILD | WS_VISIBLE, CRect(220, 10, 390, 110), &s.dialog, 1371));
+    ASSERT_TRUE(s.other.CreatePopup({600, 100, 800, 300}));
+    ASSERT_TRUE(s.tip.Create(&s.dialog, TTS_ALWAYSTIP));
     TOOLINFOW info;
     info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = dialog.m_hWnd;
-    info.uId = UINT_PTR(list.m_hWnd);
+    info.hwnd = s.dialog.m_hWnd;
+    info.uId = UINT_PTR(s.list.m_hWnd);
     info.lpszText = const_cast<WCHAR*>(u"平倉確認");
-    ASSERT_TRUE(tip.AddTool(&info));
-    tip.SetDelayTime(TTDT_INITIAL, 100);
-    tip.SetDelayTime(TTDT_AUTOPOP, 0xFFFE);
+    ASSERT_TRUE(s.tip.AddTool(&info));
+    s.tip.SetDelayTime(TTDT_INITIAL, 100);
+    s.tip.SetDelayTime(TTDT_AUTOPOP, 0xFFFE);
     // The hand comes to rest in the list (a move to where the pointer already is reports nothing).
-    MoveAtScreen(list.m_hWnd, pointer - QPoint(10, 10));
-    MoveAtScreen(list.m_hWnd, pointer);
+    MoveAtScreen(s.list.m_hWnd, pointer - QPoint(10, 10));
+    MoveAtScreen(s.list.m_hWnd, pointer);
     vclock::Advance(100);
     PumpMessages();
-    ASSERT_TRUE(tip.IsWindowVisible());
-    row.then(list, sibling, other);
+    ASSERT_TRUE(s.tip.IsWindowVisible());
+    row.then(s);
     PumpMessages();
     vclock::Advance(500);
     PumpMessages();
-    EXPECT_EQ(tip.IsWindowVisible() != FALSE, row.shown);
+    EXPECT_EQ(s.tip.IsWindowVisible() != FALSE, row.shown);
   }
 }
 

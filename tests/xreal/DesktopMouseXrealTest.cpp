@@ -1,8 +1,10 @@
 // What the desktop does with the pointer on its own, tried on a real X display with and without a
 // window manager, the pointer and the keys through the X server at a person's pace: the floating
-// order panel sized by its bottom edge (and the size kept over a restart), a double click whose
-// first click closes the batch close (the second press opens nothing under it), and the positions
-// list's tip gone once the pointer leaves the list after the stops dialog opened from its menu.
+// order panel sized by its bottom edge (and the size kept over a restart), the main frame's close
+// button at its very edge taking its clicks while the edges beside it size the frame, a double
+// click whose first click closes the batch close (the second press opens nothing under it), and the
+// positions list's tip gone once the pointer leaves the list after the stops dialog opened from its
+// menu, or for another program's window.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -21,6 +23,9 @@ constexpr int kMouseBatchCancelId = 1365;    // the batch close's 取消
 // no double click whatever the program does.
 constexpr auto kMouseDoubleClickInterval = 400ms;
 const QString kMouseCloseModeTip = QStringLiteral("平倉確認");  // the positions list's tip
+constexpr int kMouseMaximizeId = 10002;  // the title bar's maximise and restore button
+constexpr int kMouseCloseId = 10003;     // the title bar's close button
+constexpr int kMouseExitOk = 1, kMouseExitCancel = 2;  // the exit question's buttons
 
 class DesktopMouseXreal : public XrealBareOrOpenboxTest {
  protected:
@@ -79,6 +84,60 @@ class DesktopMouseXreal : public XrealBareOrOpenboxTest {
   static const UiWindow* ListTip(const UiLayout& l) {
     return l.Find([](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == kMouseCloseModeTip; });
   }
+  // Button `id` of the exit question when it shows: a window of its own with OK beside Cancel.
+  const UiWindow* ExitQuestionButton(const UiLayout& l, int id) {
+    const unsigned long frameXid = l.ByHwnd(frameHwnd_) ? l.ByHwnd(frameHwnd_)->Xid() : 0;
+    return l.Find([&](const UiWindow& w) {
+      return w.Id() == id && w.Visible() && w.Child() && w.Xid() != 0 && w.Xid() != frameXid &&
+             l.Control(w.Parent(), kMouseExitOk) != nullptr && l.Control(w.Parent(), kMouseExitCancel) != nullptr;
+    });
+  }
+  // The exit question the close button asked, on the screen: a click on its button `id` once the
+  // window manager has placed it (a click on a box still being placed can miss it). False when no
+  // question came.
+  bool AnswerExitQuestion(int id, const std::string& shot) {
+    const auto placed = [&](const UiLayout& now) {
+      const UiWindow* b = ExitQuestionButton(now, id);
+      return b && OnScreen(b->Xid());
+    };
+    if (!Term().WaitFor(placed, 20s) || !WaitManagerSettled()) return false;
+    const std::optional<UiLayout> l = Term().WaitFor(placed, 20s);
+    const std::optional<QPoint> at = l ? Term().Centre(*ExitQuestionButton(*l, id)) : std::nullopt;
+    if (!at) return false;
+    Term().Shot(shot);
+    HumanClick(*at);
+    return true;
+  }
+  // The main frame's place on the screen once it has stayed the same for a moment (a window
+  // manager, or the program, may still be placing it).
+  std::optional<QRect> SettledFrame(unsigned long frameXid) {
+    WaitManagerSettled();
+    std::optional<QRect> seen = X().Geometry(frameXid);
+    for (int still = 0; still < 3;) {
+      Term().Layout();
+      const std::optional<QRect> now = X().Geometry(frameXid);
+      still = now == seen ? still + 1 : 0;
+      seen = now;
+    }
+    return seen;
+  }
+  // The hand takes the left button down at `from` and moves it by `by` in steps at a hand's pace,
+  // then lets go where it ends (over the program); the program has taken it all when this returns.
+  void Drag(QPoint from, QPoint by) {
+    X().MoveTo(from - by / 4);
+    X().MoveTo(from);
+    ASSERT_TRUE(WaitInputTaken());
+    X().Press(1);
+    for (int step = 1; step <= 8; ++step) {
+      std::this_thread::sleep_for(testwait::Budget(30ms));  // a hand's pace
+      X().MoveTo(from + by * step / 8);
+    }
+    X().Release(1);
+    // A drag outwards lets go beyond the window's old edge: the window grows under the pointer once
+    // the program took the release, and only then does the pointer's next press reach it.
+    ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return (now.buttons & 0x1) == 0; }, 10s));
+    ASSERT_TRUE(WaitInputTaken());
+  }
   // The user leaves the program from its menu and starts it again; the frame comes up.
   void Restart() {
     ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
@@ -132,6 +191,107 @@ TEST_P(DesktopMouseXreal, TheFloatingPanelsBottomEdgeSizesItAndTheSizeIsKeptOver
   EXPECT_TRUE(WaitFloatingSize(taller, &last)) << "after the restart the floating window is " << last.width() << "x"
                                                << last.height() << ", not " << taller.width() << "x" << taller.height();
   Term().Shot("3-after-restart");
+}
+
+// The main frame, restored from maximised: its close button ends a pixel short of the frame's right
+// edge and stands at its top, where the frame's sizing border lies (four pixels inside the frame,
+// which draws its own title bar). The hand presses the close button's top and pulls down: the frame
+// keeps its size, and nothing closes (the button was let go elsewhere). A click on the close button
+// a pixel inside the right edge asks whether to leave; Cancel keeps the frame as it was. The right
+// edge beside the pages, the bottom edge and the top edge over the logo still size the frame. At
+// last a click on the close button a pixel inside the right edge again and OK: the program ends.
+TEST_P(DesktopMouseXreal, TheCloseButtonAtTheFramesEdgeTakesItsClicksAndTheEdgesBesideItSizeTheFrame) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "zoomed"; }, 30s);
+  ASSERT_TRUE(l) << "the frame did not open maximised";
+  const unsigned long frameXid = l->ByHwnd(frameHwnd_)->Xid();
+  const auto button = [](const UiLayout& now, int id) {
+    return now.Find([id](const UiWindow& w) { return w.Id() == id && w.Visible() && w.Child(); });
+  };
+  std::optional<QPoint> at = Term().Centre(*button(*l, kMouseMaximizeId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "normal"; }, 20s);
+  ASSERT_TRUE(l) << "the restore button did not restore the frame";
+  std::optional<QRect> frame = SettledFrame(frameXid);
+  ASSERT_TRUE(frame);
+  ASSERT_LT(frame->width(), X().Width()) << "the restored frame is as wide as the screen";
+  // Where the close button stands on the screen.
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const auto closeRect = [&](const UiLayout& now) {
+    const std::optional<QPoint> origin = X().Origin(frameXid);
+    return origin && button(now, kMouseCloseId) ? button(now, kMouseCloseId)->Rect().translated(*origin) : QRect();
+  };
+  QRect close = closeRect(*l);
+  const QPoint insideRight(frame->right() - 1, close.center().y());
+  const QPoint onTop(close.center().x(), frame->top());
+  ASSERT_TRUE(close.contains(insideRight) && close.contains(onTop))
+      << "the close button (" << close.x() << "," << close.y() << " " << close.width() << "x" << close.height()
+      << ") is not at the top right edge of the frame (" << frame->x() << "," << frame->y() << " " << frame->width()
+      << "x" << frame->height() << ")";
+  Term().Shot("1-restored");
+
+  // The close button's top pressed and pulled down, let go below the button.
+  ASSERT_NO_FATAL_FAILURE(Drag(onTop, QPoint(0, 40)));
+  const std::optional<QRect> afterPull = SettledFrame(frameXid);
+  EXPECT_EQ(afterPull, frame) << "pulling at the close button's top moved the frame's edge to " << afterPull->x()
+                              << "," << afterPull->y() << " " << afterPull->width() << "x" << afterPull->height();
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  EXPECT_EQ(ExitQuestionButton(*l, kMouseExitCancel), nullptr) << "a press let go off the close button closed the frame";
+  Term().Shot("2-close-button-top-pulled");
+
+  // A click a pixel inside the right edge: the question, and Cancel keeps the frame.
+  HumanClick(insideRight);
+  ASSERT_TRUE(AnswerExitQuestion(kMouseExitCancel, "3-exit-question"))
+      << "a click on the close button a pixel inside the frame's right edge asked nothing";
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(frameHwnd_);
+    return ExitQuestionButton(now, kMouseExitCancel) == nullptr && f && f->Visible();
+  }, 20s);
+  ASSERT_TRUE(l) << "Cancel did not put the question away and leave the frame shown";
+  EXPECT_TRUE(Term().Process().Running()) << "the program ended on Cancel";
+  EXPECT_EQ(SettledFrame(frameXid), frame) << "the frame moved after Cancel";
+
+  // The edges beside the button still size the frame (it opens at its smallest size): the right
+  // edge beside the pages 60 pixels out, the bottom edge 80 down, then the top edge over the logo
+  // 40 down.
+  struct EdgeDrag {
+    const char* name;
+    QPoint (*at)(const QRect& frame);
+    QPoint by;
+    QMargins grown;  // how the frame's place changes
+  };
+  const EdgeDrag drags[] = {
+      {"right-edge", [](const QRect& f) { return QPoint(f.right() - 1, f.center().y()); }, {60, 0}, {0, 0, 60, 0}},
+      {"bottom-edge", [](const QRect& f) { return QPoint(f.center().x(), f.bottom() - 1); }, {0, 80}, {0, 0, 0, 80}},
+      {"top-edge", [](const QRect& f) { return QPoint(f.left() + 100, f.top()); }, {0, 40}, {0, -40, 0, 0}},
+  };
+  std::optional<QRect> sized = frame;
+  for (const EdgeDrag& drag : drags) {
+    SCOPED_TRACE(drag.name);
+    const QRect before = *sized;
+    ASSERT_NO_FATAL_FAILURE(Drag(drag.at(before), drag.by));
+    sized = SettledFrame(frameXid);
+    ASSERT_TRUE(sized);
+    EXPECT_EQ(*sized, before.marginsAdded(drag.grown))
+        << "dragged by " << drag.by.x() << "," << drag.by.y() << ": the frame is at " << sized->x() << "," << sized->y()
+        << " " << sized->width() << "x" << sized->height();
+    Term().Shot(std::string("4-") + drag.name + "-dragged");
+  }
+  const std::optional<QRect> lowered = sized;
+
+  // The close button a pixel inside the right edge where it is now, and OK: the program ends.
+  l = Term().Layout();
+  ASSERT_TRUE(l && lowered);
+  close = closeRect(*l);
+  const QPoint insideRightNow(lowered->right() - 1, close.center().y());
+  ASSERT_TRUE(close.contains(insideRightNow)) << "the close button left the frame's right edge";
+  HumanClick(insideRightNow);
+  ASSERT_TRUE(AnswerExitQuestion(kMouseExitOk, "5-exit-question-again")) << "the second click on the close button asked nothing";
+  EXPECT_TRUE(Term().Process().WaitExit(testwait::Budget(60s)).has_value()) << "the program still runs after OK";
 }
 
 // The batch close opened from the positions page over the chart, whose lower pane the trader had
@@ -240,6 +400,39 @@ TEST_P(DesktopMouseXreal, TheListsTipGoesWhenThePointerLeavesForTheChartAfterThe
   ASSERT_TRUE(later);
   EXPECT_EQ(ListTip(*later), nullptr) << "the list's tip came back with the pointer on the chart";
   Term().Shot("2-pointer-on-the-chart");
+}
+
+// The pointer rests on a position's row and the list's tip shows; another program's window opens
+// over part of the list beside the pointer, and the hand moves onto it: the program hears of no
+// move there, only that the pointer left its window. The tip is gone within a moment and stays
+// gone; the hand comes back onto the list and the tip shows again.
+TEST_P(DesktopMouseXreal, TheListsTipGoesWhenThePointerGoesOntoAnotherProgramsWindow) {
+  SeedGoldPosition(0.50);
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  const std::optional<QPoint> row = PositionRow();
+  ASSERT_TRUE(row) << "no position row on the order panel";
+  X().MoveTo(*row + QPoint(0, -20));
+  X().MoveTo(*row);
+  ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return ListTip(now) != nullptr; }, 10s))
+      << "the list's tip did not show under the resting pointer";
+  const QRect other(*row + QPoint(60, -40), QSize(240, 120));
+  const unsigned long otherXid = X().ShowOtherProgramWindow(other);
+  ASSERT_NE(otherXid, 0u) << "the other program's window did not show";
+  Term().Shot("1-other-program-window");
+  X().MoveTo(other.center());
+  EXPECT_TRUE(Term().WaitFor([](const UiLayout& now) { return ListTip(now) == nullptr; }, 5s))
+      << "the list's tip \"平倉確認\" stays with the pointer on another program's window";
+  std::this_thread::sleep_for(testwait::Budget(2s));
+  std::optional<UiLayout> later = Term().Layout();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(ListTip(*later), nullptr) << "the list's tip came back with the pointer on another program's window";
+  Term().Shot("2-pointer-on-the-other-window");
+  X().MoveTo(*row);
+  EXPECT_TRUE(Term().WaitFor([](const UiLayout& now) { return ListTip(now) != nullptr; }, 10s))
+      << "back on the list, its tip did not show again";
+  Term().Shot("3-back-on-the-list");
+  X().DestroyWindow(otherXid);
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopMouseXreal, ::testing::Bool(),

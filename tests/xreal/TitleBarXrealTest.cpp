@@ -12,16 +12,11 @@ constexpr int kTitleBarMinimizeId = 10001;
 constexpr int kTitleBarAccountId = 10010;
 constexpr int kTitleBarLogoId = 2;
 
-QString TitleBarXrealState(const UiLayout& l) {
-  const UiWindow* top = l.Find([](const UiWindow& w) { return w.Spot("toplogo-frame").has_value(); });
-  return top ? top->Spot("toplogo-frame")->value("text").toString() : QString();
-}
-
 class TitleBarXreal : public XrealTest {};
 
 TEST_F(TitleBarXreal, TheLogoTheAccountLabelAndMinimiseUnderThePointer) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return TitleBarXrealState(now) == "zoomed"; });
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "zoomed"; });
   ASSERT_TRUE(l) << "the frame did not open maximised";
   // Without a window manager too, the maximised frame covers the screen.
   const unsigned long frameXid = l->ByHwnd(frameHwnd_)->Xid();
@@ -39,7 +34,7 @@ TEST_F(TitleBarXreal, TheLogoTheAccountLabelAndMinimiseUnderThePointer) {
     std::optional<QPoint> at = logoCentre(*l);
     ASSERT_TRUE(at);
     X().DoubleClick(*at);
-    l = Term().WaitFor([&](const UiLayout& now) { return TitleBarXrealState(now) == want; }, 20s);
+    l = Term().WaitFor([&](const UiLayout& now) { return FrameState(now) == want; }, 20s);
     ASSERT_TRUE(l) << "the double click did not make the frame " << want;
     EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) { return (X().Geometry(frameXid) == screen) == (std::string(want) == "zoomed"); }, 10s))
         << "the " << want << " frame's place on the screen";
@@ -72,7 +67,7 @@ TEST_F(TitleBarXreal, TheLogoTheAccountLabelAndMinimiseUnderThePointer) {
   at = Term().Centre(*minimize);
   ASSERT_TRUE(at);
   X().Click(*at);
-  EXPECT_TRUE(Term().WaitFor([](const UiLayout& now) { return TitleBarXrealState(now) == "iconic"; }, 20s))
+  EXPECT_TRUE(Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "iconic"; }, 20s))
       << "the frame was not minimised";
   Term().Shot("4-minimised");
 }

@@ -554,6 +554,26 @@ void XServer::CloseWindow(unsigned long xid) {
   XSync(dpy_, False);
 }
 
+unsigned long XServer::ShowOtherProgramWindow(QRect area) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = WhitePixel(dpy_, DefaultScreen(dpy_));
+  const Window w = XCreateWindow(dpy_, DefaultRootWindow(dpy_), area.x(), area.y(), unsigned(area.width()),
+                                 unsigned(area.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(dpy_, w);
+  XSync(dpy_, False);
+  if (WaitUntil([&] { return Viewable(w, false); }, 10s)) return w;
+  DestroyWindow(w);
+  return 0;
+}
+
+void XServer::DestroyWindow(unsigned long xid) {
+  if (!xid) return;
+  XDestroyWindow(dpy_, xid);
+  XSync(dpy_, False);
+}
+
 // ---------------------------------------------------------------- layout
 
 QRect UiWindow::Rect() const {
@@ -1047,6 +1067,11 @@ const UiWindow* TopLevelOf(const UiLayout& l, QString hwnd) {
     hwnd = w->Parent();
   }
   return nullptr;
+}
+
+QString FrameState(const UiLayout& l) {
+  const UiWindow* top = l.Find([](const UiWindow& w) { return w.Spot("toplogo-frame").has_value(); });
+  return top ? top->Spot("toplogo-frame")->value("text").toString() : QString();
 }
 
 void XrealTest::HumanClick(QPoint at) {

@@ -134,6 +134,11 @@ class XServer {
   // Asks top-level window `xid` to close, as a window manager's close button does
   // (WM_DELETE_WINDOW).
   void CloseWindow(unsigned long xid);
+  // A window of another program (a client of the test's own) shown on top of everything at `area`,
+  // plain white; no window manager takes it in, so it stands exactly there. Its id once the server
+  // shows it, 0 when it did not. DestroyWindow takes it away.
+  unsigned long ShowOtherProgramWindow(QRect area);
+  void DestroyWindow(unsigned long xid);
 
  private:
   Child xvfb_;
@@ -339,6 +344,9 @@ bool IsPushedNotice(const UiWindow& w);
 const UiWindow* OrderPanelWindow(const UiLayout& l);
 // The top-level window that holds window `hwnd` (null when a window on the way is not in `l`).
 const UiWindow* TopLevelOf(const UiLayout& l, QString hwnd);
+// The main frame's state as its title bar tells it: "zoomed", "normal" or "iconic"; empty before
+// the title bar shows.
+QString FrameState(const UiLayout& l);
 
 // The common frame of a real-display scenario: display, broker, terminal.
 class XrealTest : public ::testing::Test {

@@ -408,6 +408,7 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
   // up for an enter tells nothing new.
   if (!enter) {
     cursor.SetPosition(global);
+    pointerOut_ = false;
     auto& keys = CKeyboardState::Instance();
     keys.SetDown(VK_LBUTTON, e->buttons() & Qt::LeftButton);
     keys.SetDown(VK_RBUTTON, e->buttons() & Qt::RightButton);
@@ -466,10 +467,13 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
   int hit = HTCLIENT;
   HWND covered = nullptr;  // the child window a frame's sizing border lies over at the pointer
   if (!captured) {
-    // The sizing border of the window's frame is the frame's, whatever child lies under it here:
-    // on the desktop it lies around the client area, where no child reaches.
-    if (NativeWindow* frame = N(GetAncestorWindow(n->hwnd));
-        frame && frame != n && frame->SizingBorderAt(global) != HTNOWHERE && frame->widget && frame->widget->isEnabled()) {
+    // The sizing border of the window's frame is the frame's over the panes and bars that reach
+    // the frame's edges: on the desktop it lies around the client area, where no child reaches.
+    // A button under it keeps its presses (the title bar's caption buttons stand at the very edge):
+    // the desktop's border never covers a control.
+    if (NativeWindow* frame = NativeWindow::OfWidget(n->widget->window());
+        frame && frame != n && frame->SizingBorderAt(global) != HTNOWHERE && frame->widget->isEnabled() &&
+        !(n->Send(WM_GETDLGCODE) & DLGC_BUTTON)) {
       covered = n->hwnd;
       n = frame;
     }
@@ -825,6 +829,14 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         SetFocusTo(nullptr, false);
       return;
     }
+    case QEvent::Leave:
+      // The pointer left a shown window of the program: for another of its windows, whose enter
+      // follows, or for another program's window, the desktop or a window manager's frame.
+      if (w->isWindow() && w->isVisible()) pointerOut_ = true;
+      break;
+    case QEvent::Enter:
+      pointerOut_ = false;
+      break;
     default:
       break;
   }

@@ -56,6 +56,10 @@ class CInputRouter : public QObject {
   void PassActivationPastIcon(HWND iconic);
   // The window the pointer was last over.
   HWND MouseWindow() const { return mouseWnd_; }
+  // False once the window system told that the pointer left the program's windows (it is over
+  // another program's window, the desktop or a window manager's frame, where the program hears
+  // of no move); true again with its next enter or pointer event.
+  bool PointerInProgram() const { return !pointerOut_; }
 
   // The stand-in of the desktop-wide low-level mouse and keyboard hooks (a pop-up menu watches
   // the clicks and keys around it): every mouse and key message the router delivers goes to each
@@ -126,6 +130,7 @@ class CInputRouter : public QObject {
   std::map<HWND, quint64> activations_;
   quint64 activationCount_ = 0;
   HWND mouseWnd_ = nullptr;
+  bool pointerOut_ = false;  // see PointerInProgram
   // The window and button (0 left, 1 right, 2 middle) of the last press, while it was the last one
   // the window system reported.
   struct LastPress {

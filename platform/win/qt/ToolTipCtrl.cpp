@@ -13,7 +13,8 @@ namespace {
 constexpr UINT_PTR kInitialTimer = 1;
 constexpr UINT_PTR kAutoPopTimer = 2;
 constexpr UINT_PTR kLeaveTimer = 3;
-// How often a tip that shows or waits to show looks whether the pointer is still on its tool.
+// How often a shown tip looks whether the pointer is still on its tool (one waiting to show looks
+// when its delay is over).
 constexpr UINT kLeaveCheckMs = 100;
 constexpr int kMargin = 3;
 
@@ -49,11 +50,13 @@ class ToolTipNative : public NativeWindow {
 
   // Tools added with TTF_SUBCLASS see their windows' mouse messages without RelayEvent. A move in a
   // window no tool of a tip reaches (one that came over the tool under a still pointer, or one the
-  // pointer went to) means the pointer has left the tip's tool.
+  // pointer went to) means the pointer has left the tip's tool; only a tip that shows or waits to
+  // show has a tool to leave, so the pointer's moves cost the others nothing.
   static void ObserveMouse(const MSG& m) {
     std::vector<ToolTipNative*> tips = Tips();
     for (ToolTipNative* t : tips) {
-      if ((m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) && !t->Reaches(m.hwnd) && !IsTip(m.hwnd)) {
+      if ((t->shown_ || t->pending_ >= 0) && (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) &&
+          !t->Reaches(m.hwnd) && !IsTip(m.hwnd)) {
         t->Away();
         continue;
       }
@@ -93,13 +96,15 @@ class ToolTipNative : public NativeWindow {
     Hide();
     pending_ = -1;
     KillTimer(hwnd, kInitialTimer);
-    KillTimer(hwnd, kLeaveTimer);
   }
 
   // Whether the pointer is still on `tool`: where the tip last saw it, or, when the pointer has been
   // reported elsewhere since (over a window whose moves no tool sees, a disabled one), on the tool
   // there.
   bool PointerOn(int tool) const {
+    // Over another program's window the program hears of no move: where it last saw the pointer
+    // tells nothing then.
+    if (CInputRouter* r = CInputRouter::Instance(); r && !r->PointerInProgram()) return false;
     const POINT now = CCursorService::Instance().Position();
     if (now.x == seenAt_.x && now.y == seenAt_.y) return true;
     const HWND under = WindowFromPoint(now);
@@ -153,7 +158,6 @@ class ToolTipNative : public NativeWindow {
       return;
     }
     seenAt_ = CCursorService::Instance().Position();
-    SetTimer(hwnd, kLeaveTimer, kLeaveCheckMs);
     if (shown_ && tool == current_) return;
     if (shown_) {
       current_ = tool;
@@ -217,6 +221,7 @@ class ToolTipNative : public NativeWindow {
     KillTimer(hwnd, kInitialTimer);
     SetTimer(hwnd, kAutoPopTimer, UINT(std::max(autopop_, 1)));
     if (!wasShown) {
+      SetTimer(hwnd, kLeaveTimer, kLeaveCheckMs);
       NMHDR hdr{hwnd, tools_[std::size_t(current_)].id, TTN_SHOW};
       SendMessageW(tools_[std::size_t(current_)].owner, WM_NOTIFY, hdr.idFrom, LPARAM(&hdr));
     }
@@ -224,6 +229,7 @@ class ToolTipNative : public NativeWindow {
 
   void Hide() {
     KillTimer(hwnd, kAutoPopTimer);
+    KillTimer(hwnd, kLeaveTimer);
     if (!shown_) return;
     shown_ = false;
     ShowWindow(hwnd, SW_HIDE);
@@ -272,8 +278,7 @@ class ToolTipNative : public NativeWindow {
         } else if (wParam == kAutoPopTimer) {
           Hide();
         } else if (wParam == kLeaveTimer) {
-          if (!shown_ && pending_ < 0) KillTimer(hwnd, kLeaveTimer);
-          else if (!PointerOn(shown_ ? current_ : pending_)) Away();
+          if (shown_ && !PointerOn(current_)) Away();
         }
         return 0;
       case WM_PAINT:
