@@ -120,8 +120,10 @@ std::vector<BoardRow> PageXrealBoardRows(XServer& x, const UiLayout& l) {
   const std::optional<QPoint> origin = grid ? x.Origin(grid->Xid()) : std::nullopt;
   if (!origin) return rows;
   int column = -1;
+  // The name cell's own spot (the focused cell's mark names the same text and is no cell).
   for (const QJsonValue& v : grid->o["spots"].toArray())
-    if (PageXrealIsSilverName(v.toObject()["text"].toString())) column = CellOf(v.toObject()).second;
+    if (PageXrealIsSilverName(v.toObject()["text"].toString()) && CellOf(v.toObject()).first >= 0)
+      column = CellOf(v.toObject()).second;
   const QImage screen = x.Screen();
   for (const QJsonValue& v : grid->o["spots"].toArray()) {
     const QJsonObject spot = v.toObject();
