@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "controls/MemDCLy.h"
+#include "platform/win/qt/Button.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/SystemInfo.h"
 
@@ -18,6 +19,9 @@ COLORREF Lighten(COLORREF c) {
 }
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+// A key message's previous-state bit: the key was already down (a repeat).
+constexpr LPARAM kKeyWasDown = LPARAM(1) << 30;
 
 // Half way from `a` to `b`.
 COLORREF MixColour(COLORREF a, COLORREF b) {
@@ -131,6 +135,22 @@ BOOL CPngButtonEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     case WM_MOUSELEAVE:
       OnMouseLeave();
       return FALSE;
+    // A push button to the dialog, which hands it Return as its click when it holds the keyboard.
+    case WM_GETDLGCODE:
+      *result = DLGC_BUTTON | (m_bCheckMode ? 0 : DLGC_UNDEFPUSHBUTTON);
+      return TRUE;
+    case BM_CLICK:
+      if (IsWindowEnabled()) Click();
+      *result = 0;
+      return TRUE;
+    case WM_KEYDOWN:
+      // Space is its click too; a key held down clicks once.
+      if (wParam == VK_SPACE && !(lParam & kKeyWasDown)) {
+        if (IsWindowEnabled()) Click();
+        *result = 0;
+        return TRUE;
+      }
+      return CWnd::OnWndMsg(msg, wParam, lParam, result);
     default:
       return CWnd::OnWndMsg(msg, wParam, lParam, result);
   }
@@ -236,11 +256,19 @@ void CPngButtonEx::OnLButtonUp(POINT pt) {
   if (!m_bPressed || !IsWindowEnabled()) return;
   ReleaseCapture();
   m_bPressed = FALSE;
-  m_bChecked = !m_bChecked;
   CRect rc;
   GetClientRect(&rc);
-  if (rc.PtInRect(pt))
-    if (CWnd* parent = GetParent()) parent->PostMessage(m_nNotifyMessage, WPARAM(GetDlgCtrlID()), 0);
+  if (rc.PtInRect(pt)) {
+    Click();
+    return;
+  }
+  m_bChecked = !m_bChecked;
+  Invalidate(FALSE);
+}
+
+void CPngButtonEx::Click() {
+  m_bChecked = !m_bChecked;
+  if (CWnd* parent = GetParent()) parent->PostMessage(m_nNotifyMessage, WPARAM(GetDlgCtrlID()), 0);
   Invalidate(FALSE);
 }
 

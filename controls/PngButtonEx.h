@@ -1,6 +1,7 @@
 // CPngButtonEx: the push button of most dialogs, drawn from a PNG strip of four states (normal,
 // pressed, hover, disabled) with its text; a click posts the owner's notify message to the
-// parent with the control id. Owners write its public settings after Create.
+// parent with the control id; with the keyboard, Space (and Return in a dialog) is a click too.
+// Owners write its public settings after Create.
 #pragma once
 
 #include "platform/panelix/ImageObj.h"
@@ -82,6 +83,9 @@ class CPngButtonEx : public CWnd {
   void DrawLabel(CDC* dc, RECT rc, UINT format);
 
  private:
+  // The click a press and release on it make (by the pointer, Space or BM_CLICK): the check flips
+  // and the owner's notify message is posted.
+  void Click();
   bool HasDisabledFace() const;
   CString m_strToolTip;  // the tool's text, set again when the pointer comes back
 };

@@ -15,6 +15,11 @@
 
 namespace {
 
+// An edit's whole text selected; other controls are left as they are.
+void SelectForTyping(HWND ctl) {
+  if (SendMessageW(ctl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(ctl, EM_SETSEL, 0, -1);
+}
+
 CDialog::ModalAnswerer& Answerer() {
   static CDialog::ModalAnswerer answerer;
   return answerer;
@@ -48,6 +53,13 @@ class DialogNative : public NativeWindow {
       case DM_SETDEFID:
         defId = UINT(wParam);
         return TRUE;
+      case WM_ACTIVATE:
+        // Activated again by the keyboard or by the program (a box it owned closed), not by a press
+        // that puts the caret where it lands: the control that has the keyboard gets it as the
+        // dialog gives it, an edit's whole text selected, so what is typed next replaces the text.
+        if (LOWORD(wParam) == WA_ACTIVE)
+          if (HWND focus = ::GetFocus(); focus && ::IsChild(hwnd, focus)) SelectForTyping(focus);
+        return NativeWindow::DefProc(msg, wParam, lParam);
       case WM_NEXTDLGCTL:
         // lParam set: wParam is the control to focus; otherwise the next (0) or previous tab stop.
         if (LOWORD(std::uintptr_t(lParam))) ::SetFocus(HWND(wParam));
@@ -74,7 +86,7 @@ DialogNative* DialogOf(HWND h) { return NativeAs<DialogNative>(h); }
 // whole text is selected, so what the user types at once replaces it rather than following it.
 void DialogSetFocus(HWND ctl) {
   ::SetFocus(ctl);
-  if (SendMessageW(ctl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(ctl, EM_SETSEL, 0, -1);
+  SelectForTyping(ctl);
 }
 
 bool IsTabStop(NativeWindow* n) {
@@ -266,7 +278,9 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDialog::GotoDlgCtrl(CWnd* ctl) {
-  if (ctl) DialogSetFocus(ctl->m_hWnd);
+  const NativeWindow* n = ctl ? NativeWindow::Find(ctl->m_hWnd) : nullptr;
+  if (!n || (n->style & WS_DISABLED) || !n->widget || n->widget->isHidden()) return;
+  DialogSetFocus(n->hwnd);
 }
 
 void CDialog::NextDlgCtrl() const { NextDialogTabStop(m_hWnd, ::GetFocus(), false); }
@@ -319,16 +333,17 @@ BOOL IsDialogMessageW(HWND dlg, MSG* msg) {
       return TRUE;
     case VK_RETURN: {
       if (code & DLGC_WANTALLKEYS) return FALSE;
-      UINT id = IDOK;
-      HWND button = nullptr;
+      // A push button that holds the keyboard takes Return as its click, whatever the dialog's
+      // default is: Return on a focused Cancel cancels. Only when no button holds it does Return
+      // carry out the dialog's default action.
       if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-        button = msg->hwnd;
-        id = UINT(GetDlgCtrlID(button));
-      } else {
-        LRESULT def = SendMessageW(dlg, DM_GETDEFID, 0, 0);
-        if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
-        button = GetDlgItem(dlg, int(id));
+        if (IsWindowEnabled(msg->hwnd)) SendMessageW(msg->hwnd, BM_CLICK, 0, 0);
+        return TRUE;
       }
+      UINT id = IDOK;
+      LRESULT def = SendMessageW(dlg, DM_GETDEFID, 0, 0);
+      if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
+      HWND button = GetDlgItem(dlg, int(id));
       if (button && !IsWindowEnabled(button)) return TRUE;
       SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), LPARAM(button));
       return TRUE;

@@ -878,7 +878,7 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         RestoreFocus(n->hwnd);
         if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
         const HWND self = n->hwnd;
-        n->Send(WM_ACTIVATE, WA_ACTIVE, LPARAM(previous));
+        n->Send(WM_ACTIVATE, pressed.top == self ? WA_CLICKACTIVE : WA_ACTIVE, LPARAM(previous));
         // A press that brought this activation came first (a bare X server activates a clicked
         // window only after the click): the box pressed takes the focus after the window's own
         // restore, as it does where the click activates the window before it is handled.

@@ -196,6 +196,10 @@ void WndShowNormal(NativeWindow* n) {
 
 void Rehost(NativeWindow* n) {
   QWidget* w = n->widget;
+  // The window with the keyboard keeps it when it, or a window holding it, moves to another parent
+  // (the toolkit takes its focus from a widget it moves into another window).
+  const HWND focus = ::GetFocus();
+  const bool keepsFocus = focus && (focus == n->hwnd || ::IsChild(n->hwnd, focus));
   bool wasShown = !w->isHidden();
   QRect g = PlacedRect(n);
   if (n->IsChild()) {
@@ -209,6 +213,8 @@ void Rehost(NativeWindow* n) {
   w->move(g.topLeft());
   if (wasShown) w->show();
   n->SyncGeometry();
+  if (keepsFocus && ::IsWindow(focus))
+    if (CInputRouter* router = CInputRouter::Instance()) router->SetFocusTo(focus);
 }
 
 }  // namespace
