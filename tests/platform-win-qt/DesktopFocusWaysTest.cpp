@@ -97,10 +97,10 @@ std::string PressIntoAnInactiveWindow(bool ownRestore) {
 }
 
 // The frame's list has the keyboard; the panel holding it is floated into a window the frame owns,
-// which takes the keyboard (its button pressed last), and docked again; the owned window is then
-// hidden or destroyed. Which window of the frame has the keyboard then: a box beside the panel is
-// next in the toolkit's tab chain.
-std::string FloatAndDockThePanel(bool destroy) {
+// which takes the keyboard (its button pressed last, unless `buttonTakesFocus` is off), and docked
+// again; the owned window is then hidden or destroyed. Which window of the frame has the keyboard
+// then: a box beside the panel is next in the toolkit's tab chain.
+std::string FloatAndDockThePanel(bool destroy, bool buttonTakesFocus = true) {
   RecordingWnd frame;
   CWnd box, panel, list, floating, button;
   if (!frame.CreatePopup({0, 0, 600, 400}) ||
@@ -117,7 +117,7 @@ std::string FloatAndDockThePanel(bool destroy) {
   ::SetParent(panel.m_hWnd, floating.m_hWnd);
   floating.ShowWindow(SW_SHOWNORMAL);
   WaysSettle();
-  button.SetFocus();
+  if (buttonTakesFocus) button.SetFocus();
   ::SetParent(panel.m_hWnd, frame.m_hWnd);
   if (destroy) floating.DestroyWindow();
   else floating.ShowWindow(SW_HIDE);
@@ -125,6 +125,47 @@ std::string FloatAndDockThePanel(bool destroy) {
   const HWND f = ::GetFocus();
   if (::GetActiveWindow() != frame.m_hWnd) return "the frame is not active";
   return f == frame.m_hWnd ? "the frame" : f == list.m_hWnd ? "the list" : f == box.m_hWnd ? "the box" : "another window";
+}
+
+// The panel (with its list) was a window of its own once, the list had the keyboard there; now it is
+// docked in the frame, whose box has the keyboard. The panel is taken out for a moment (a window of
+// its own, shown and activated), then floated into an owned window that is activated, and docked
+// again with the owned window hidden. Where the keyboard is then.
+std::string TakenOutFloatedAndDocked() {
+  RecordingWnd frame;
+  CWnd box, panel, list, floating;
+  if (!frame.CreatePopup({0, 0, 600, 400}) ||
+      !box.CreateEx(0, u"Edit", u"GMT+0", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 400, 360, 120, 24, frame.m_hWnd, 2) ||
+      !panel.CreateEx(0, nullptr, u"panel", WS_POPUP | WS_VISIBLE, 10, 100, 300, 200, nullptr, 0) ||
+      !list.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, panel.m_hWnd, 4) ||
+      !floating.CreateEx(0, nullptr, u"floating", WS_POPUP, 100, 100, 320, 240, frame.m_hWnd, 0))
+    return "not created";
+  panel.SetForegroundWindow();
+  WaysSettle();
+  list.SetFocus();
+  WaysSettle();
+  const auto host = [](CWnd& w, HWND parent) {
+    const LONG style = ::GetWindowLongW(w.m_hWnd, GWL_STYLE);
+    ::SetWindowLongW(w.m_hWnd, GWL_STYLE, parent ? (style & ~LONG(WS_POPUP)) | LONG(WS_CHILD) : style);
+    ::SetParent(w.m_hWnd, parent);
+  };
+  host(panel, frame.m_hWnd);
+  frame.SetForegroundWindow();
+  WaysSettle();
+  box.SetFocus();
+  WaysSettle();
+  ::SetParent(panel.m_hWnd, nullptr);
+  panel.ShowWindow(SW_SHOW);
+  WaysSettle();
+  host(panel, floating.m_hWnd);
+  floating.ShowWindow(SW_SHOWNORMAL);
+  WaysSettle();
+  host(panel, frame.m_hWnd);
+  floating.ShowWindow(SW_HIDE);
+  WaysSettle();
+  const HWND f = ::GetFocus();
+  if (::GetActiveWindow() != frame.m_hWnd) return "the frame is not active";
+  return f == box.m_hWnd ? "the box" : f == list.m_hWnd ? "the list" : f == panel.m_hWnd ? "the panel" : f == frame.m_hWnd ? "the frame" : "another window";
 }
 
 // The frame has the keyboard, a tip of its own on the screen (and, with `notice`, a window of its own
@@ -327,6 +368,12 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
        "keyboard goes back to the frame, never to a box nobody clicked",
        [] { return FloatAndDockThePanel(false); }, "the frame"},
       {"... the owned window destroyed", [] { return FloatAndDockThePanel(true); }, "the frame"},
+      {"the list with the keyboard floated and docked again, the keyboard left with it (a press on a title "
+       "button takes none): the list keeps the keyboard through both moves",
+       [] { return FloatAndDockThePanel(false, false); }, "the list"},
+      {"the panel taken out of the frame for a moment (a window of its own, activated), floated and docked: the "
+       "keyboard is back in the frame's box that had it, not in the list the panel had long ago nor on the panel",
+       [] { return TakenOutFloatedAndDocked(); }, "the box"},
       {"a press into a box of a window not active yet keeps that box's focus through the activation",
        [] { return PressIntoAnInactiveWindow(false); }, "second box"},
       {"... whatever the window's own restore on its activation does",

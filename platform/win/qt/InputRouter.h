@@ -46,6 +46,12 @@ class CInputRouter : public QObject {
   bool InSizeMove() const { return sizeMove_.active; }
   // The window is being destroyed: it loses focus, capture and tracking.
   void Forget(HWND h);
+  // Top-level window `h` became a child: the focus it had as a window of its own, or had itself,
+  // is not given back.
+  void ForgetSavedFocus(HWND h) {
+    savedFocus_.erase(h);
+    std::erase_if(savedFocus_, [h](const auto& saved) { return saved.second == h; });
+  }
   // Top-level window `gone` is being hidden or destroyed: when it is the active window, its owner
   // becomes active (the main window when the owner cannot be), so the keyboard stays with the
   // program rather than falling to no window at all.
