@@ -140,13 +140,13 @@ BOOL CPngButtonEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       *result = DLGC_BUTTON | (m_bCheckMode ? 0 : DLGC_UNDEFPUSHBUTTON);
       return TRUE;
     case BM_CLICK:
-      if (IsWindowEnabled()) Click();
+      if (IsWindowEnabled()) OnKeyClick();
       *result = 0;
       return TRUE;
     case WM_KEYDOWN:
       // Space is its click too; a key held down clicks once.
       if (wParam == VK_SPACE && !(lParam & kKeyWasDown)) {
-        if (IsWindowEnabled()) Click();
+        if (IsWindowEnabled()) OnKeyClick();
         *result = 0;
         return TRUE;
       }
@@ -256,17 +256,15 @@ void CPngButtonEx::OnLButtonUp(POINT pt) {
   if (!m_bPressed || !IsWindowEnabled()) return;
   ReleaseCapture();
   m_bPressed = FALSE;
+  m_bChecked = !m_bChecked;
   CRect rc;
   GetClientRect(&rc);
-  if (rc.PtInRect(pt)) {
-    Click();
-    return;
-  }
-  m_bChecked = !m_bChecked;
+  if (rc.PtInRect(pt))
+    if (CWnd* parent = GetParent()) parent->PostMessage(m_nNotifyMessage, WPARAM(GetDlgCtrlID()), 0);
   Invalidate(FALSE);
 }
 
-void CPngButtonEx::Click() {
+void CPngButtonEx::OnKeyClick() {
   m_bChecked = !m_bChecked;
   if (CWnd* parent = GetParent()) parent->PostMessage(m_nNotifyMessage, WPARAM(GetDlgCtrlID()), 0);
   Invalidate(FALSE);

@@ -79,13 +79,13 @@ class CPngButtonEx : public CWnd {
   virtual void OnLButtonUp(POINT pt);
   void OnMouseMove(POINT pt);
   void OnMouseLeave();
+  // The click the keyboard makes (Space, or Return in a dialog by BM_CLICK): as a click by the
+  // pointer, the check flips and the owner's notify message is posted.
+  virtual void OnKeyClick();
   // Draws the text in the rectangle with the flags, in the enabled or disabled colour.
   void DrawLabel(CDC* dc, RECT rc, UINT format);
 
  private:
-  // The click a press and release on it make (by the pointer, Space or BM_CLICK): the check flips
-  // and the owner's notify message is posted.
-  void Click();
   bool HasDisabledFace() const;
   CString m_strToolTip;  // the tool's text, set again when the pointer comes back
 };
