@@ -304,8 +304,9 @@ std::string ReturnAfterTabs(int tabs) {
 
 // A window of the form's own takes the activation and goes (hidden or destroyed), and the form is
 // active again; or (`press`) the user presses into the price box at its left end, which brings the
-// activation. Then "1.05" typed: what the price box reads.
-std::string TypedAfterTheFormIsActiveAgain(bool press, bool destroy) {
+// activation; or (`programFirst`) the program gives the price box the keyboard back, the caret after
+// its text, before the form's activation comes. Then "1.05" typed: what the price box reads.
+std::string TypedAfterTheFormIsActiveAgain(bool press, bool destroy, bool programFirst = false) {
   LevelsDialog form;
   if (!ShowLevels(form)) return "not set up";
   CWnd box;
@@ -314,6 +315,10 @@ std::string TypedAfterTheFormIsActiveAgain(bool press, bool destroy) {
   box.SetForegroundWindow();
   WaysSettle();
   if (::GetActiveWindow() != box.m_hWnd) return "the box is not active";
+  if (programFirst) {
+    ::SetFocus(form.Box(kLevelsPriceId));
+    ::SendMessageW(form.Box(kLevelsPriceId), EM_SETSEL, 7, 7);
+  }
   if (press) {
     input::Press(form.Box(kLevelsPriceId), 1, 7);
     input::Release(form.Box(kLevelsPriceId), 1, 7);
@@ -407,6 +412,9 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
       {"... (destroyed)", [] { return TypedAfterTheFormIsActiveAgain(false, true); }, "1.05"},
       {"a dialog made active by a press at the left end of its box: what is typed goes where the press put the caret",
        [] { return TypedAfterTheFormIsActiveAgain(true, false); }, "1.051.09880"},
+      {"a dialog whose box the program gave the keyboard before its activation came (what was typed stays): "
+       "what is typed follows the text",
+       [] { return TypedAfterTheFormIsActiveAgain(false, false, true); }, "1.098801.05"},
       {"a refusal that names a box, answered with Return: that box has the keyboard with its text selected, and "
        "what is typed replaces it (the box that had the keyboard keeps its text)",
        [] {

@@ -15,10 +15,7 @@
 
 namespace {
 
-// An edit's whole text selected; other controls are left as they are.
-void SelectForTyping(HWND ctl) {
-  if (SendMessageW(ctl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(ctl, EM_SETSEL, 0, -1);
-}
+void DialogSetFocus(HWND ctl);
 
 CDialog::ModalAnswerer& Answerer() {
   static CDialog::ModalAnswerer answerer;
@@ -53,16 +50,10 @@ class DialogNative : public NativeWindow {
       case DM_SETDEFID:
         defId = UINT(wParam);
         return TRUE;
-      case WM_ACTIVATE:
-        // Activated again by the keyboard or by the program (a box it owned closed), not by a press
-        // that puts the caret where it lands: the control that has the keyboard gets it as the
-        // dialog gives it, an edit's whole text selected, so what is typed next replaces the text.
-        if (LOWORD(wParam) == WA_ACTIVE)
-          if (HWND focus = ::GetFocus(); focus && ::IsChild(hwnd, focus)) SelectForTyping(focus);
-        return NativeWindow::DefProc(msg, wParam, lParam);
       case WM_NEXTDLGCTL:
-        // lParam set: wParam is the control to focus; otherwise the next (0) or previous tab stop.
-        if (LOWORD(std::uintptr_t(lParam))) ::SetFocus(HWND(wParam));
+        // lParam set: wParam is the control to focus, given the keyboard as the dialog gives it (an
+        // edit's whole text selected); otherwise the next (0) or previous tab stop.
+        if (LOWORD(std::uintptr_t(lParam))) DialogSetFocus(HWND(wParam));
         else NextDialogTabStop(hwnd, ::GetFocus(), wParam != 0);
         return 0;
       default:
@@ -86,7 +77,7 @@ DialogNative* DialogOf(HWND h) { return NativeAs<DialogNative>(h); }
 // whole text is selected, so what the user types at once replaces it rather than following it.
 void DialogSetFocus(HWND ctl) {
   ::SetFocus(ctl);
-  SelectForTyping(ctl);
+  if (SendMessageW(ctl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(ctl, EM_SETSEL, 0, -1);
 }
 
 bool IsTabStop(NativeWindow* n) {

@@ -146,14 +146,15 @@ void CInputRouter::SaveFocus(HWND focus) {
   if (HWND top = GetAncestorWindow(focus); top && top != focus) savedFocus_[top] = focus;
 }
 
-void CInputRouter::RestoreFocus(HWND top) {
+void CInputRouter::RestoreFocus(HWND top, bool asDialog) {
   HWND now = Focus();
   if (now && GetAncestorWindow(now) == top) return;
   auto saved = savedFocus_.find(top);
   if (saved == savedFocus_.end()) return;
   NativeWindow* n = N(saved->second);
   if (!n || !n->widget || !n->widget->isVisible() || !n->widget->isEnabled() || GetAncestorWindow(n->hwnd) != top) return;
-  SetFocusTo(n->hwnd);
+  if (asDialog) SendMessageW(top, WM_NEXTDLGCTL, WPARAM(n->hwnd), TRUE);
+  if (Focus() != n->hwnd) SetFocusTo(n->hwnd);
 }
 
 HWND CInputRouter::Capture() const { return IsWindow(capture_) ? capture_ : nullptr; }
@@ -874,11 +875,13 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         SetActive(n->hwnd);
         const PressFocus pressed = std::exchange(pressFocus_, PressFocus{});
         // The focus goes back where it was in this window; a window that had none takes it
-        // itself, so its keys (Esc to a palette) are its own and not the last window's.
-        RestoreFocus(n->hwnd);
+        // itself, so its keys (Esc to a palette) are its own and not the last window's. A dialog
+        // gives its box back as it gives a box the keyboard, unless a press brought the activation
+        // (the caret is where the press put it).
+        RestoreFocus(n->hwnd, pressed.top != n->hwnd && n->cls.name == u"#32770");
         if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
         const HWND self = n->hwnd;
-        n->Send(WM_ACTIVATE, pressed.top == self ? WA_CLICKACTIVE : WA_ACTIVE, LPARAM(previous));
+        n->Send(WM_ACTIVATE, WA_ACTIVE, LPARAM(previous));
         // A press that brought this activation came first (a bare X server activates a clicked
         // window only after the click): the box pressed takes the focus after the window's own
         // restore, as it does where the click activates the window before it is handled.
