@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
@@ -22,6 +23,8 @@ constexpr int kKeysStopLossTickId = 1005;   // the stops dialog's 止損 tick bo
 constexpr int kKeysStopLossBoxId = 4050;    // and its level box
 constexpr int kKeysFormPriceId = 1557;      // the order form's 可接受價格
 constexpr int kKeysFormConfirmId = 1362;    // its confirm (on the result page: 繼續下單)
+// The program's double-click interval: a confirm within it of the one that placed an order is dropped.
+constexpr auto kKeysDoubleClickInterval = 500ms;
 
 class TradeKeysXreal : public XrealBareOrOpenboxTest {
  protected:
@@ -261,6 +264,9 @@ TEST_P(TradeKeysXreal, TheFormTakesItsFirstDigitsInTheBoxWithTheKeys) {
   }, 30s);
   ASSERT_TRUE(l) << "no result page with 繼續下單";
   Term().Shot("form-2-result");
+  // A person's pace: the form drops a confirm within the double-click interval of the one that
+  // placed the order (a double Return places once); the page showed after that confirm was taken.
+  std::this_thread::sleep_for(kKeysDoubleClickInterval + 200ms);
   X().Key("Return");
   QString lots;
   l = Term().WaitFor([&](const UiLayout& now) {
