@@ -15,8 +15,6 @@
 
 namespace {
 
-void DialogSetFocus(HWND ctl);
-
 CDialog::ModalAnswerer& Answerer() {
   static CDialog::ModalAnswerer answerer;
   return answerer;
@@ -51,9 +49,8 @@ class DialogNative : public NativeWindow {
         defId = UINT(wParam);
         return TRUE;
       case WM_NEXTDLGCTL:
-        // lParam set: wParam is the control to focus, given the keyboard as the dialog gives it (an
-        // edit's whole text selected); otherwise the next (0) or previous tab stop.
-        if (LOWORD(std::uintptr_t(lParam))) DialogSetFocus(HWND(wParam));
+        // lParam set: wParam is the control to focus; otherwise the next (0) or previous tab stop.
+        if (LOWORD(std::uintptr_t(lParam))) ::SetFocus(HWND(wParam));
         else NextDialogTabStop(hwnd, ::GetFocus(), wParam != 0);
         return 0;
       default:

@@ -17,6 +17,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Edit.h"
 #include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/NativeWindow.h"
 #include "platform/win/qt/QtDispatcher.h"
@@ -153,8 +154,8 @@ void CInputRouter::RestoreFocus(HWND top, bool asDialog) {
   if (saved == savedFocus_.end()) return;
   NativeWindow* n = N(saved->second);
   if (!n || !n->widget || !n->widget->isVisible() || !n->widget->isEnabled() || GetAncestorWindow(n->hwnd) != top) return;
-  if (asDialog) SendMessageW(top, WM_NEXTDLGCTL, WPARAM(n->hwnd), TRUE);
-  if (Focus() != n->hwnd) SetFocusTo(n->hwnd);
+  SetFocusTo(n->hwnd);
+  if (asDialog && (SendMessageW(n->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) SendMessageW(n->hwnd, EM_SETSEL, 0, -1);
 }
 
 HWND CInputRouter::Capture() const { return IsWindow(capture_) ? capture_ : nullptr; }
@@ -876,8 +877,8 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         const PressFocus pressed = std::exchange(pressFocus_, PressFocus{});
         // The focus goes back where it was in this window; a window that had none takes it
         // itself, so its keys (Esc to a palette) are its own and not the last window's. A dialog
-        // gives its box back as it gives a box the keyboard, unless a press brought the activation
-        // (the caret is where the press put it).
+        // gives an edit back as it gives it the keyboard, its whole text selected (what is typed
+        // next replaces it), unless a press brought the activation and put the caret where it landed.
         RestoreFocus(n->hwnd, pressed.top != n->hwnd && n->cls.name == u"#32770");
         if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
         const HWND self = n->hwnd;

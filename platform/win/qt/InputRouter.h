@@ -116,8 +116,7 @@ class CInputRouter : public QObject {
   // activated again, as the desktop does (a dialog that disabled its owner leaves the owner with
   // no focus of its own, and the window system would otherwise pick any focusable control).
   void SaveFocus(HWND focus);
-  // `asDialog`: the dialog `top` gives the box back its keyboard as a dialog gives it (its text
-  // selected).
+  // `asDialog`: an edit given back is given as a dialog gives it, its whole text selected.
   void RestoreFocus(HWND top, bool asDialog);
   std::map<HWND, HWND> savedFocus_;
   // The focus a press gave a top-level window that was not active yet, given back once the
