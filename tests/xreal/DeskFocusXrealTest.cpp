@@ -249,13 +249,15 @@ TEST_P(DeskFocusXreal, DockingOrClosingTheFloatingPanelGivesNoBoxTheKeys) {
   ASSERT_NO_FATAL_FAILURE(floatByF12("from the chart"));
   Term().Shot("dock-1-floating");
   ASSERT_NO_FATAL_FAILURE(clickTitleButton(kDeskDockButtonId, "from the chart"));
-  l = Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, screen); }, 20s);
-  if (!l) {
+  // The keys back on `hwnd` after a dock; else what has them is told.
+  const auto keysBackOn = [&](const QString& hwnd, const char* what) {
+    if (Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 20s)) return;
     const std::optional<UiLayout> now = Term().Layout();
     const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
-    ADD_FAILURE() << "the keys are not back on the chart after the dock but on "
+    ADD_FAILURE() << "the keys are not back on " << what << " after the dock but on "
                   << (f ? f->Class().toStdString() + " id " + std::to_string(f->Id()) : "nothing");
-  }
+  };
+  keysBackOn(screen, "the chart");
   X().Type("6");
   EXPECT_TRUE(Term().WaitFor([](const UiLayout& now) {
     const UiWindow* edit = now.Find([](const UiWindow& w) { return w.Id() == kDeskWizardEditId; });
@@ -283,13 +285,7 @@ TEST_P(DeskFocusXreal, DockingOrClosingTheFloatingPanelGivesNoBoxTheKeys) {
   ASSERT_NO_FATAL_FAILURE(floatByF12("from the positions"));
   ASSERT_NO_FATAL_FAILURE(clickTitleButton(kDeskDockButtonId, "from the positions"));
   // The positions list that had the keys has them again, docked.
-  l = Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, grid); }, 20s);
-  if (!l) {
-    const std::optional<UiLayout> now = Term().Layout();
-    const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
-    ADD_FAILURE() << "the keys are not back on the positions list after the dock but on "
-                  << (f ? f->Class().toStdString() + " id " + std::to_string(f->Id()) : "nothing");
-  }
+  keysBackOn(grid, "the positions list");
   ASSERT_NO_FATAL_FAILURE(typeSixDownEscape("3-docked-from-the-positions"));
 
   // Floated again and closed with its ×.

@@ -116,21 +116,25 @@ class TradeKeysXreal : public XrealBareOrOpenboxTest {
     const UiWindow* f = price ? now.ByHwnd(price->Parent()) : nullptr;
     return f && f->Visible() && !f->Child() && OnScreen(f->Xid()) ? f : nullptr;
   }
+  // The order form `road` opened, once its price box has the keys: the form's and the box's hwnds.
+  void FormWithKeysInPrice(const std::string& road, QString* form, QString* price) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* f = Form(now);
+      const UiWindow* box = f ? now.Control(f->Hwnd(), kKeysFormPriceId) : nullptr;
+      if (!box || !TakesKeys(now, box->Hwnd())) return false;
+      *form = f->Hwnd(), *price = box->Hwnd();
+      return true;
+    }, 20s);
+    ASSERT_TRUE(l) << road << " opened no form with the keys in its price box (keys on " << KeysAt() << ")";
+    Term().Shot(road + "-1-opened");
+  }
   // The order form opened by `open`: once its price box has the keys, "5" typed reads 5; Escape
   // puts the form away.
   void FormTakesFiveAsFive(const std::string& road, const std::function<void()>& open) {
     SCOPED_TRACE(road);
     open();
-    QString price;
-    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* form = Form(now);
-      const UiWindow* box = form ? now.Control(form->Hwnd(), kKeysFormPriceId) : nullptr;
-      if (!box || !TakesKeys(now, box->Hwnd())) return false;
-      price = box->Hwnd();
-      return true;
-    }, 20s);
-    ASSERT_TRUE(l) << road << " opened no form with the keys in its price box (keys on " << KeysAt() << ")";
-    Term().Shot(road + "-1-opened");
+    QString form, price;
+    ASSERT_NO_FATAL_FAILURE(FormWithKeysInPrice(road, &form, &price));
     ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "5"));
     Term().Shot(road + "-2-five");
     X().Key("Escape");
@@ -239,17 +243,8 @@ TEST_P(TradeKeysXreal, TheFormTakesItsFirstDigitsInTheBoxWithTheKeys) {
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
   ASSERT_TRUE(WaitInputTaken());
   X().Key("F4");
-  QString price;
-  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* form = Form(now);
-    const UiWindow* box = form ? now.Control(form->Hwnd(), kKeysFormPriceId) : nullptr;
-    if (!box || !TakesKeys(now, box->Hwnd())) return false;
-    price = box->Hwnd();
-    return true;
-  }, 20s);
-  ASSERT_TRUE(l) << "F4 opened no form with the keys in its price box (keys on " << KeysAt() << ")";
-  const QString form = Form(*l)->Hwnd();
-  Term().Shot("form-1-f4");
+  QString form, price;
+  ASSERT_NO_FATAL_FAILURE(FormWithKeysInPrice("f4", &form, &price));
   ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "5"));
   ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "00", "500"));
   const std::size_t before = BrokerPositions().size();
@@ -257,7 +252,7 @@ TEST_P(TradeKeysXreal, TheFormTakesItsFirstDigitsInTheBoxWithTheKeys) {
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return BrokerPositions().size() == before + 1; }, 30s))
       << "Return in the price box placed no order";
   // The result page, its first button 繼續下單 shown; Return takes it.
-  l = Term().WaitFor([&](const UiLayout& now) {
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* p = now.ByHwnd(price);
     const UiWindow* next = now.Control(form, kKeysFormConfirmId);
     return p && !p->Visible() && next && next->Visible() && next->Text() == QStringLiteral("繼續下單");
