@@ -115,6 +115,10 @@ BOOL CPngButtonEx::PreTranslateMessage(MSG* msg) {
 
 BOOL CPngButtonEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
+    // A push button to the dialog, which hands it Return as its click when it holds the keyboard.
+    case WM_GETDLGCODE:
+      *result = DLGC_BUTTON | (m_bCheckMode ? 0 : DLGC_UNDEFPUSHBUTTON);
+      return TRUE;
     case WM_PAINT:
       OnPaint();
       *result = 0;
@@ -135,10 +139,7 @@ BOOL CPngButtonEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     case WM_MOUSELEAVE:
       OnMouseLeave();
       return FALSE;
-    // A push button to the dialog, which hands it Return as its click when it holds the keyboard.
-    case WM_GETDLGCODE:
-      *result = DLGC_BUTTON | (m_bCheckMode ? 0 : DLGC_UNDEFPUSHBUTTON);
-      return TRUE;
+    // Return in a dialog while it holds the keyboard.
     case BM_CLICK:
       if (IsWindowEnabled()) OnKeyClick();
       *result = 0;

@@ -6,8 +6,10 @@
 // a box leaves the keyboard there with its text selected; a form that opens or comes back for the
 // next order has its box's number selected, so what is typed replaces it.
 #include <QTest>
+#include <QTimer>
 
 #include "OrderDialogKit.h"
+#include "controls/DlgMessage.h"
 #include "orders/DlgPingCang.h"
 #include "orders/DlgSettingStopLoseWin.h"
 #include "support/WndTestKit.h"
@@ -150,6 +152,25 @@ class TradeWindowKeysTest : public OrderDialogTest {
       return std::string("keys in ") + name + (all ? " (all selected)" : " (caret)") + ": " + text.ToUtf8();
     }
     return "keys elsewhere";
+  }
+
+  // A question box (OK and Cancel) run as the program runs it; `act` once it is up, with the keyboard
+  // on `keyboardOn` (1 its first button, 2 its second, 0 the box itself). What it answers: the
+  // callers send only on 1.
+  static INT_PTR AnswerBox(int keyboardOn, Qt::Key key) {
+    CDlgMessage box;
+    box.m_strMessage = u"T31018";
+    box.m_nStyle = MB_OKCANCEL;
+    QTimer::singleShot(0, [&] {
+      CWnd* on = keyboardOn == 1 ? static_cast<CWnd*>(&box.m_btnFirst) : keyboardOn == 2 ? static_cast<CWnd*>(&box.m_btnSecond) : &box;
+      on->SetFocus();
+      input::Key(on->m_hWnd, key);
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { box.EndDialog(-99); });
+    guard.start(10000);
+    return box.DoModal();
   }
 
   CDlgPingCang close;
@@ -319,6 +340,10 @@ TEST_F(TradeWindowKeysTest, ReturnSpaceAndEscapeDoWhatTheControlWithTheKeyboardS
          return refused + ", " + keys + ", then " + Sent();
        },
        "nothing sent, keys in 止損 (caret): 1790, then stops of 4001 S/L 1790.00"},
+      {"refusal or question box", "its second button (取消)", "Return", [] { return std::to_string(AnswerBox(2, Qt::Key_Return)); }, "2"},
+      {"refusal or question box", "its first button (確定)", "Return", [] { return std::to_string(AnswerBox(1, Qt::Key_Return)); }, "1"},
+      {"refusal or question box", "the box", "Return", [] { return std::to_string(AnswerBox(0, Qt::Key_Return)); }, "1"},
+      {"refusal or question box", "its first button (確定)", "Escape", [] { return std::to_string(AnswerBox(1, Qt::Key_Escape)); }, "2"},
       {"stops", "止損", "Escape",
        [&] {
          OpenStops(u"1794.00", stops.m_editStopLoss);
