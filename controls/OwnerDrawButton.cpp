@@ -174,7 +174,7 @@ void COwnerDrawButton::OnMouseLeave() {
 
 void COwnerDrawButton::BeginPress() {
   if (!IsWindowEnabled()) return;
-  SetFocus();
+  if (m_bTakesFocus) SetFocus();
   m_bPressed = TRUE;
   SetCapture();
   Invalidate(FALSE);

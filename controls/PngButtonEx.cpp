@@ -5,6 +5,7 @@
 
 #include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
+#include "platform/win/qt/Button.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/SystemInfo.h"
 
@@ -112,9 +113,10 @@ BOOL CPngButtonEx::PreTranslateMessage(MSG* msg) {
 
 BOOL CPngButtonEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
-    // A button to the window layer: its presses are its own at a frame's edge too.
+    // A push button to the dialog, which hands it Return as its click when it holds the keyboard;
+    // a button to the window layer too, so its presses are its own at a frame's edge.
     case WM_GETDLGCODE:
-      *result = DLGC_BUTTON;
+      *result = DLGC_BUTTON | (m_bCheckMode ? 0 : DLGC_UNDEFPUSHBUTTON);
       return TRUE;
     case WM_PAINT:
       OnPaint();
@@ -136,6 +138,11 @@ BOOL CPngButtonEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     case WM_MOUSELEAVE:
       OnMouseLeave();
       return FALSE;
+    // Return in a dialog while it holds the keyboard.
+    case BM_CLICK:
+      if (IsWindowEnabled()) OnKeyClick();
+      *result = 0;
+      return TRUE;
     // The keyboard's mark comes and goes with the focus; Space pressed and released on the button
     // is its click, as on the desktop (a held key's repeats click nothing more).
     case WM_SETFOCUS:

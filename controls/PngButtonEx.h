@@ -1,7 +1,8 @@
 // CPngButtonEx: the push button of most dialogs, drawn from a PNG strip of four states (normal,
-// pressed, hover, disabled) with its text; a click (or Space while it holds the keyboard) posts
-// the owner's notify message to the parent with the control id. While Tab can reach it and it
-// holds the keyboard it shows the keyboard's mark. Owners write its public settings after Create.
+// pressed, hover, disabled) with its text; a click posts the owner's notify message to the
+// parent with the control id; with the keyboard, Space (and Return in a dialog) is a click too.
+// While Tab can reach it and it holds the keyboard it shows the keyboard's mark. Owners write its
+// public settings after Create.
 #pragma once
 
 #include "platform/panelix/ImageObj.h"
@@ -79,7 +80,8 @@ class CPngButtonEx : public CWnd {
   virtual void OnLButtonUp(POINT pt);
   void OnMouseMove(POINT pt);
   void OnMouseLeave();
-  // Space pressed and released on the button: its click.
+  // The click the keyboard makes (Space, or Return in a dialog by BM_CLICK): as a click by the
+  // pointer, the check flips and the owner's notify message is posted.
   virtual void OnKeyClick();
   // The keyboard's mark over the face, in the label's colour, while the button shows it.
   void DrawKeyboardMark(CDC* dc, const CRect& rc);

@@ -1,6 +1,10 @@
 #include "controls/PngCheckBox.h"
 
 BOOL CPngCheckBox::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_GETDLGCODE) {
+    *result = DLGC_BUTTON;  // a check box: Return in a dialog is the dialog's, not its click
+    return TRUE;
+  }
   if (msg == WM_LBUTTONDOWN) m_bBoxChecked = !m_bBoxChecked;
   return CPngButtonEx::OnWndMsg(msg, wParam, lParam, result);
 }

@@ -438,10 +438,11 @@ void CDlgOdd::ClearResultFields() { m_result = OrderResultFields(); }
 
 // ---------------------------------------------------------------- buttons
 
-int CDlgOdd::ShowOwnedBox(const CString& text, const CString& caption, int style) {
+int CDlgOdd::ShowOwnedBox(const CString& text, const CString& caption, int style, CWnd* refused) {
   ++m_nBoxesUp;
   const int answer = GetTradeShellServices().ShowOwnedMessageBox(m_hWnd, text, caption, style);
   --m_nBoxesUp;
+  if (refused) GotoDlgCtrl(refused);
   return answer;
 }
 
@@ -489,12 +490,15 @@ LRESULT CDlgOdd::OnOrderConfirm() {
     UpdateActionButtons();
     RefreshControls();
     Invalidate(FALSE);
+    // The form back for the next order: the keyboard, hidden with the result page's controls, is
+    // in the lots, their number selected.
+    GotoDlgCtrl(&m_editLots);
     return 0;
   }
   // The input checks, in their order; the first that fails ends the handler.
   UpdateData(TRUE);
   if (m_bPending && EditValue(m_editPrice) <= 0) {
-    ShowOwnedBox(LanguageText(u"挂单价格不能小于0！", u"掛單價格不能小於0！", u"The pending price must not be below 0!"), DlgOddText(31018), 0);
+    ShowOwnedBox(LanguageText(u"挂单价格不能小于0！", u"掛單價格不能小於0！", u"The pending price must not be below 0!"), DlgOddText(31018), 0, &m_editPrice);
     return 0;
   }
   CString range;
@@ -520,7 +524,7 @@ LRESULT CDlgOdd::OnOrderConfirm() {
     const int kind = (m_nPendingKind == 0 || m_nPendingKind == 3) ? 6 : 5;
     const double side = (m_nPendingKind == 0 || m_nPendingKind == 2) ? m_quote.ask : m_quote.bid;
     if (CheckStopBand(&text, kind, typed, side)) {
-      ShowOwnedBox(text, DlgOddText(31018), 0);
+      ShowOwnedBox(text, DlgOddText(31018), 0, &m_editPrice);
       return 0;
     }
   }
@@ -528,13 +532,13 @@ LRESULT CDlgOdd::OnOrderConfirm() {
   // The levels of a collapsed stops section are not sent, so not checked either.
   if (m_bStopsShown && m_bTakeProfit && StopEditIsSet(m_editTakeProfit)) {
     if (CheckStopBand(&text, buy ? 1 : 2, EditValue(m_editTakeProfit), reference)) {
-      ShowOwnedBox(DlgOddText(63447) + text, DlgOddText(31018), 0);
+      ShowOwnedBox(DlgOddText(63447) + text, DlgOddText(31018), 0, &m_editTakeProfit);
       return 0;
     }
   }
   if (m_bStopsShown && m_bStopLoss && StopEditIsSet(m_editStopLoss)) {
     if (CheckStopBand(&text, buy ? 2 : 1, EditValue(m_editStopLoss), reference)) {
-      ShowOwnedBox(DlgOddText(63441) + text, DlgOddText(31018), 0);
+      ShowOwnedBox(DlgOddText(63441) + text, DlgOddText(31018), 0, &m_editStopLoss);
       return 0;
     }
   }
@@ -588,8 +592,10 @@ void CDlgOdd::CloseAfterResult() {
   m_keptOrder.id = 0;
 }
 
+// Return where no button holds the keyboard: the confirm button's action (the order, or the
+// result page's first choice).
 void CDlgOdd::OnOK() {
-  if (m_nSubmitState == 0) OnOrderConfirm();
+  if (m_nSubmitState != 1) OnOrderConfirm();
 }
 
 void CDlgOdd::OnCancel() {
@@ -603,16 +609,13 @@ BOOL CDlgOdd::PreTranslateMessage(MSG* msg) {
   // Keys of the dialog and its controls only: a box it owns walks its keys through it too.
   const bool own = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
   if (!own) return IBaseSkinDialog::PreTranslateMessage(msg);
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_nSubmitState != 1) {
-    OnOrderConfirm();
-    return TRUE;
-  }
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) StepFocusedEdit(int(msg->wParam));
   return IBaseSkinDialog::PreTranslateMessage(msg);
 }
 
+// The form's own focus, which selects the box's text: a number typed at once replaces it.
 void CDlgOdd::FocusPriceEdit() {
-  if (m_editPrice.m_hWnd) m_editPrice.SetFocus();
+  GotoDlgCtrl(&m_editPrice);
   SetTimer(kTimerFocus, 1);
 }
 

@@ -132,8 +132,10 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   // --- buttons and keys
   LRESULT OnOrderConfirm();
   // The dialog's message box, modal to it: its inputs and buttons take nothing until the box is
-  // answered, and a confirm that reaches the dialog meanwhile (queued clicks) is dropped.
-  int ShowOwnedBox(const CString& text, const CString& caption, int style);
+  // answered, and a confirm that reaches the dialog meanwhile (queued clicks) is dropped. A refusal
+  // of what a box holds names it (`refused`): once answered, that box has the keyboard with its
+  // text selected, so what the trader types next replaces the refused value.
+  int ShowOwnedBox(const CString& text, const CString& caption, int style, CWnd* refused = nullptr);
   LRESULT OnOrderCancel();
   LRESULT OnClosePending();
   LRESULT OnLoginWindowReset();

@@ -482,7 +482,8 @@ BOOL CDlgOdd::CheckLots(CString* rangeText, BOOL show, const std::string& symbol
     if (rangeText) *rangeText = FormatString(u"%s(%.2f-%.2f)", DlgOddInputsText(40409), minimum, maximum);
   }
   if (!ok && show)
-    ShowOwnedBox(FormatString(DlgOddInputsText(31006).GetString(), minimum, maximum, step), DlgOddInputsText(31018), 0);
+    ShowOwnedBox(FormatString(DlgOddInputsText(31006).GetString(), minimum, maximum, step), DlgOddInputsText(31018), 0,
+                 &m_editLots);
   return ok ? TRUE : FALSE;
 }
 

@@ -88,7 +88,8 @@ BOOL CDlgOdd::BuildAndSubmit() {
   }
   const double volume = EditValue(m_editLots);
   if (!(std::fabs(volume) >= 0.00001)) {
-    ShowOwnedBox(FormatString(DlgOddSubmitText(31006).GetString(), m_dMinLots, m_dMaxLots, m_dLotStep), DlgOddSubmitText(31018), 0);
+    ShowOwnedBox(FormatString(DlgOddSubmitText(31006).GetString(), m_dMinLots, m_dMaxLots, m_dLotStep), DlgOddSubmitText(31018), 0,
+                 &m_editLots);
     return FALSE;
   }
   const int digits = symbol->Digits;
@@ -123,7 +124,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
     CString error;
     const int band = TypedMarketBand(MarketBandLimit(*symbol), &error);
     if (band == 0) {
-      ShowOwnedBox(error, DlgOddSubmitText(31018), 0);
+      ShowOwnedBox(error, DlgOddSubmitText(31018), 0, &m_editPrice);
       return FALSE;
     }
     order.range = WORD(band);
@@ -166,10 +167,11 @@ BOOL CDlgOdd::BuildAndSubmit() {
       const struct {
         double points;
         UINT text;
-      } sides[2] = {{loss, 63441}, {win, 63447}};
+        CTradeEdit2* box;
+      } sides[2] = {{loss, 63441, &m_editStopLoss}, {win, 63447, &m_editTakeProfit}};
       for (const auto& side : sides) {
         if (side.points < 0 || side.points > 65535) {
-          ShowOwnedBox(DlgOddSubmitText(side.text) + u"(0 - 65535)", DlgOddSubmitText(31018), 0);
+          ShowOwnedBox(DlgOddSubmitText(side.text) + u"(0 - 65535)", DlgOddSubmitText(31018), 0, side.box);
           return FALSE;
         }
       }
@@ -247,7 +249,7 @@ void CDlgOdd::OnSubmitTimer(UINT_PTR id) {
       return;
     case kTimerFocus:
       KillTimer(kTimerFocus);
-      if (m_editPrice.m_hWnd) m_editPrice.SetFocus();
+      GotoDlgCtrl(&m_editPrice);
       return;
     case kTimerRepeat:
       if (m_bButtonHeld) RepeatStep(m_nPressedZone);

@@ -370,7 +370,7 @@ void CDlgPingCang::Popup() {
   // The close of one position opens with the keyboard in its lots, the number selected, whatever
   // held the keyboard when the dialog last hid (the batch's buttons share the window); the batch
   // road asks for its band box itself.
-  if (!m_bBatch && m_nSubmitState == 0 && m_editLots.m_hWnd && m_editLots.IsWindowEnabled()) GotoDlgCtrl(&m_editLots);
+  if (!m_bBatch && m_nSubmitState == 0) GotoDlgCtrl(&m_editLots);
 }
 
 void CDlgPingCang::ShowWindowEx(int cmd) {
@@ -379,7 +379,7 @@ void CDlgPingCang::ShowWindowEx(int cmd) {
 }
 
 void CDlgPingCang::FocusBandEdit() {
-  if (m_editBand.m_hWnd) m_editBand.SetFocus();
+  GotoDlgCtrl(&m_editBand);
   SetTimer(kTimerFocus, 1);
 }
 
@@ -415,7 +415,10 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
     if (!IsLotMultiple(name, lots) || lots <= 0 || lots > m_dMaxLots + 0.00001) {
       const ProductSettings* settings = ProductSettingsMap::Instance().Find(name);
       const double step = settings ? settings->volumeStep : 0.05;
-      if (show) shell.ShowOwnedMessageBox(m_hWnd, FormatString(DlgPingCangText(31000).GetString(), step), DlgPingCangText(31018), 0);
+      if (show) {
+        shell.ShowOwnedMessageBox(m_hWnd, FormatString(DlgPingCangText(31000).GetString(), step), DlgPingCangText(31018), 0);
+        GotoDlgCtrl(&m_editLots);  // the refused lots' box, its text selected for the lots typed next
+      }
       return FALSE;
     }
   }
@@ -426,12 +429,18 @@ BOOL CDlgPingCang::ValidateClose(BOOL show) {
   CString band = EditText(m_editBand);
   band.Trim();
   if (band.IsEmpty()) {
-    if (show) shell.ShowMessageBox(DlgPingCangText(30684), 0, m_hWnd);
+    if (show) {
+      shell.ShowMessageBox(DlgPingCangText(30684), 0, m_hWnd);
+      GotoDlgCtrl(&m_editBand);
+    }
     return FALSE;
   }
   const double value = _wtof(band);
   if (value < 1 || value > maximum + 0.0001) {
-    if (show) shell.ShowOwnedMessageBox(m_hWnd, FormatString(u"%s(%d %d)", DlgPingCangText(30693), 1, maximum), DlgPingCangText(31018), 0);
+    if (show) {
+      shell.ShowOwnedMessageBox(m_hWnd, FormatString(u"%s(%d %d)", DlgPingCangText(30693), 1, maximum), DlgPingCangText(31018), 0);
+      GotoDlgCtrl(&m_editBand);
+    }
     return FALSE;
   }
   return TRUE;
@@ -728,8 +737,11 @@ void CDlgPingCang::OnCloseButton() {
 }
 
 void CDlgPingCang::OnOK() {
-  // The batch goes out by its confirm button only.
-  if (m_nSubmitState == 0 && !m_bBatch) OnMarketClose();
+  // Return where no button holds the keyboard: the confirm button's action, except that the batch
+  // goes out by its confirm button only (Return elsewhere would close every ticked row at the lots
+  // it shows, which the trader may not have looked at). A lots cell takes Return itself.
+  if (m_nSubmitState == 1 || (m_nSubmitState == 0 && m_bBatch)) return;
+  OnMarketClose();
 }
 
 void CDlgPingCang::OnCancel() {
@@ -740,30 +752,6 @@ void CDlgPingCang::OnCancel() {
 
 BOOL CDlgPingCang::PreTranslateMessage(MSG* msg) {
   const HWND focus = ::GetFocus();
-  // The confirm or cancel button that holds the keyboard, if one does: it takes Return and Space
-  // as its click.
-  CPngButtonEx* focusedButton = nullptr;
-  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose})
-    if (b->m_hWnd && focus == b->m_hWnd && b->IsWindowVisible() && b->IsWindowEnabled()) focusedButton = b;
-  const auto press = [&] { PostMessage(focusedButton->m_nNotifyMessage, WPARAM(focusedButton->GetDlgCtrlID()), 0); };
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE && focusedButton) {
-    press();
-    return TRUE;
-  }
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_bBatch && m_nSubmitState == 0) {
-    // The batch goes out by its confirm button only: Return elsewhere would close every ticked
-    // row at the lots it shows, which the trader may not have looked at. Return in a lots cell's
-    // editor ends the edit, on a lots cell it opens the editor, on a button it presses it.
-    if (m_grid.m_hWnd && m_grid.editing) return IBaseSkinDialog::PreTranslateMessage(msg);
-    if (focus == m_grid.m_hWnd && (m_grid.SendMessage(WM_GETDLGCODE, VK_RETURN, LPARAM(msg)) & DLGC_WANTMESSAGE))
-      return IBaseSkinDialog::PreTranslateMessage(msg);
-    if (focusedButton) press();
-    return TRUE;
-  }
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-    OnMarketClose();
-    if (m_nSubmitState != 1) return TRUE;
-  }
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
     const BOOL up = msg->wParam == VK_UP;
     if (focus == m_editLots.m_hWnd && !m_bBatch) StepLots(up);
@@ -977,7 +965,7 @@ BOOL CDlgPingCang::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
           break;
         case kTimerFocus:
           KillTimer(kTimerFocus);
-          if (m_editBand.m_hWnd) m_editBand.SetFocus();
+          GotoDlgCtrl(&m_editBand);
           break;
         case kTimerRepeat:
           if (m_bAutoRepeat) Step(m_nHot);

@@ -423,6 +423,9 @@ LRESULT CDlgSettingStopLoseWin::Submit() {
       CString message;
       if (ValidateLevel(&message, where, side.stopLoss, side.value, price)) {
         shell.ShowOwnedMessageBox(m_hWnd, message, DlgSettingStopLoseWinText(31018), 0);
+        // The refused level's box has the keyboard again with its text selected: the level typed
+        // next replaces it.
+        GotoDlgCtrl(side.stopLoss ? &m_editStopLoss : &m_editTakeProfit);
         return 0;
       }
     }
@@ -570,7 +573,8 @@ void CDlgSettingStopLoseWin::OnCancelButton() {
   ShowWindow(SW_HIDE);
 }
 
-void CDlgSettingStopLoseWin::OnOK() { ShowWindow(SW_HIDE); }
+// Return where no button holds the keyboard: the submit button's action.
+void CDlgSettingStopLoseWin::OnOK() { Submit(); }
 
 void CDlgSettingStopLoseWin::OnCancel() {
   if (m_nState == 1) return;
@@ -683,10 +687,6 @@ int CDlgSettingStopLoseWin::HitTest(CPoint p) const {
 
 BOOL CDlgSettingStopLoseWin::PreTranslateMessage(MSG* msg) {
   if (msg->message == kDlgSettingStopLoseWinWmHotKey) return TRUE;
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-    Submit();
-    if (m_nState != 2) return TRUE;
-  }
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
     CWnd* focus = CWnd::GetFocus();
     if (focus == &m_editStopLoss) StepStopLoss(msg->wParam == VK_UP);

@@ -53,6 +53,9 @@ BOOL CDragWnd::Create(CWnd* frame) {
   const RECT none{0, 0, 28, 22};
   m_btnDock.Create(u"▽", none, this, kDockButtonId, kDockMessage);
   m_btnClose.Create(u"×", none, this, kCloseButtonId, kCloseMessage);
+  // The title's buttons leave the keyboard in the panel: docked by ▽, the positions list that had
+  // it keeps it.
+  m_btnDock.m_bTakesFocus = m_btnClose.m_bTakesFocus = FALSE;
   UpdateSkin();
   return TRUE;
 }

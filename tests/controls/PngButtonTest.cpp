@@ -1,11 +1,14 @@
 // CPngButtonEx and CPngCheckBox: the state drawn in each situation, frame, swatch, drop arrow,
-// hover overlay and text placement; the click protocol, enabling under the cursor and tool tips.
+// hover overlay and text placement; the click protocol (pointer, Space, a dialog's Return), enabling
+// under the cursor and tool tips.
+#include <functional>
 #include <memory>
 
 #include "PngButtonKit.h"
 #include "controls/PngButtonEx.h"
 #include "controls/PngCheckBox.h"
 #include "controls/TextContrast.h"
+#include "platform/win/qt/Button.h"
 #include "platform/win/qt/TextMetrics.h"
 
 namespace {
@@ -231,6 +234,63 @@ TEST_F(PngButtonTest, ClicksPostTheNoticeOnlyWhenReleasedInside) {
     }
     EXPECT_EQ(button.m_bChecked, r.checkedAfter) << r.what;
     parent.handler = nullptr;
+  }
+}
+
+// With the keyboard: a push button tells a dialog it is one (so Return on it is its click, by
+// BM_CLICK) and takes Space, pressed and released, as its click, once for a key held down; a disabled one takes neither;
+// a check-mode button is no push button to the dialog.
+TEST_F(PngButtonTest, SpaceAndADialogsReturnAreItsClick) {
+  struct Row {
+    const char* what;
+    bool checkMode, enabled;
+    std::function<void(CPngButtonEx&)> act;
+    UINT dialogCode;
+    int notices;
+  };
+  const auto space = [](CPngButtonEx& b, LPARAM bits) { b.SendMessage(WM_KEYDOWN, VK_SPACE, bits); };
+  const auto release = [](CPngButtonEx& b) { b.SendMessage(WM_KEYUP, VK_SPACE, 1 | (LPARAM(3) << 30)); };
+  const Row rows[] = {
+      {"Space", false, true,
+       [&](CPngButtonEx& b) {
+         space(b, 1);
+         release(b);
+       },
+       DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON, 1},
+      {"Space held (its repeats)", false, true,
+       [&](CPngButtonEx& b) {
+         space(b, 1);
+         space(b, 1 | (LPARAM(1) << 30));
+         space(b, 1 | (LPARAM(1) << 30));
+         release(b);
+       },
+       DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON, 1},
+      {"BM_CLICK (Return in a dialog)", false, true, [](CPngButtonEx& b) { b.SendMessage(BM_CLICK); },
+       DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON, 1},
+      {"Space, disabled", false, false,
+       [&](CPngButtonEx& b) {
+         space(b, 1);
+         release(b);
+       },
+       DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON, 0},
+      {"BM_CLICK, disabled", false, false, [](CPngButtonEx& b) { b.SendMessage(BM_CLICK); },
+       DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON, 0},
+      {"check mode", true, true, [](CPngButtonEx&) {}, DLGC_BUTTON, 0},
+  };
+  for (const Row& r : rows) {
+    parent.log.clear();
+    CPngButtonEx button;
+    Make(button);
+    button.m_bCheckMode = r.checkMode;
+    button.EnableWindow(r.enabled);
+    EXPECT_EQ(UINT(button.SendMessage(WM_GETDLGCODE)), r.dialogCode) << r.what;
+    r.act(button);
+    PumpMessages();
+    const auto notices = Notices(kPngButtonNotify);
+    ASSERT_EQ(int(notices.size()), r.notices) << r.what;
+    if (r.notices) {
+      EXPECT_EQ(notices[0].wParam, WPARAM(kPngButtonId)) << r.what;
+    }
   }
 }
 

@@ -483,7 +483,6 @@ TEST_F(StopLossTest, ClosingKeysAndNotices) {
          sl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
          sl.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
        }, true},
-      {"Enter only hides", [&] { sl.OnOK(); }, false},
   };
   for (const auto& row : rows) {
     services.calls.clear();
@@ -493,6 +492,15 @@ TEST_F(StopLossTest, ClosingKeysAndNotices) {
     EXPECT_FALSE(sl.IsWindowVisible()) << row.name;
     EXPECT_EQ(services.calls, row.lists ? std::vector<std::string>{"request lists"} : std::vector<std::string>{}) << row.name;
   }
+  // Return where no button holds the keyboard is the submit button's: after the time-out it brings
+  // the levels back, and requests nothing.
+  services.calls.clear();
+  sl.m_nState = 2, sl.m_nResult = -2;
+  sl.ShowWindow(SW_SHOW);
+  sl.OnOK();
+  EXPECT_TRUE(sl.IsWindowVisible());
+  EXPECT_EQ(sl.m_nState, 0);
+  EXPECT_TRUE(services.calls.empty());
   // The shown position removed by the server hides the dialog; another's removal does not.
   OpenSl(Position(1, 1800.00, 1795.00));
   _st_Data2_Pos removed;

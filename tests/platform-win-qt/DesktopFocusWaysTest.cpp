@@ -3,16 +3,23 @@
 // to the window active before it; a window hidden or moved away with the keyboard gives it to no box
 // nobody clicked; a press into a box of a window that is not active yet keeps that box's focus
 // through the window's activation; a window disabled by a box it owns hands its activation to the
-// box, never to a tip or a window shown without activation beside it.
+// box, never to a tip or a window shown without activation beside it. In a dialog, Return on a push
+// button that holds the keyboard is that button's click, elsewhere the dialog's default action; a
+// dialog activated again (a box it owned closed) gives its box the keyboard with the whole text
+// selected, one activated by a press into a box keeps the caret where the press put it; and a
+// refusal that names a box leaves the keyboard there, its text selected.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <string>
 
+#include "platform/win/qt/Button.h"
 #include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/Edit.h"
 #include "platform/win/qt/Static.h"
 #include "platform/win/qt/Wnd.h"
 #include "support/WndTestKit.h"
@@ -90,10 +97,10 @@ std::string PressIntoAnInactiveWindow(bool ownRestore) {
 }
 
 // The frame's list has the keyboard; the panel holding it is floated into a window the frame owns,
-// which takes the keyboard (its button pressed last), and docked again; the owned window is then
-// hidden or destroyed. Which window of the frame has the keyboard then: a box beside the panel is
-// next in the toolkit's tab chain.
-std::string FloatAndDockThePanel(bool destroy) {
+// which takes the keyboard (its button pressed last, unless `buttonTakesFocus` is off), and docked
+// again; the owned window is then hidden or destroyed. Which window of the frame has the keyboard
+// then: a box beside the panel is next in the toolkit's tab chain.
+std::string FloatAndDockThePanel(bool destroy, bool buttonTakesFocus = true) {
   RecordingWnd frame;
   CWnd box, panel, list, floating, button;
   if (!frame.CreatePopup({0, 0, 600, 400}) ||
@@ -110,7 +117,7 @@ std::string FloatAndDockThePanel(bool destroy) {
   ::SetParent(panel.m_hWnd, floating.m_hWnd);
   floating.ShowWindow(SW_SHOWNORMAL);
   WaysSettle();
-  button.SetFocus();
+  if (buttonTakesFocus) button.SetFocus();
   ::SetParent(panel.m_hWnd, frame.m_hWnd);
   if (destroy) floating.DestroyWindow();
   else floating.ShowWindow(SW_HIDE);
@@ -118,6 +125,47 @@ std::string FloatAndDockThePanel(bool destroy) {
   const HWND f = ::GetFocus();
   if (::GetActiveWindow() != frame.m_hWnd) return "the frame is not active";
   return f == frame.m_hWnd ? "the frame" : f == list.m_hWnd ? "the list" : f == box.m_hWnd ? "the box" : "another window";
+}
+
+// The panel (with its list) was a window of its own once, the list had the keyboard there; now it is
+// docked in the frame, whose box has the keyboard. The panel is taken out for a moment (a window of
+// its own, shown and activated), then floated into an owned window that is activated, and docked
+// again with the owned window hidden. Where the keyboard is then.
+std::string TakenOutFloatedAndDocked() {
+  RecordingWnd frame;
+  CWnd box, panel, list, floating;
+  if (!frame.CreatePopup({0, 0, 600, 400}) ||
+      !box.CreateEx(0, u"Edit", u"GMT+0", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 400, 360, 120, 24, frame.m_hWnd, 2) ||
+      !panel.CreateEx(0, nullptr, u"panel", WS_POPUP | WS_VISIBLE, 10, 100, 300, 200, nullptr, 0) ||
+      !list.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, panel.m_hWnd, 4) ||
+      !floating.CreateEx(0, nullptr, u"floating", WS_POPUP, 100, 100, 320, 240, frame.m_hWnd, 0))
+    return "not created";
+  panel.SetForegroundWindow();
+  WaysSettle();
+  list.SetFocus();
+  WaysSettle();
+  const auto host = [](CWnd& w, HWND parent) {
+    const LONG style = ::GetWindowLongW(w.m_hWnd, GWL_STYLE);
+    ::SetWindowLongW(w.m_hWnd, GWL_STYLE, parent ? (style & ~LONG(WS_POPUP)) | LONG(WS_CHILD) : style);
+    ::SetParent(w.m_hWnd, parent);
+  };
+  host(panel, frame.m_hWnd);
+  frame.SetForegroundWindow();
+  WaysSettle();
+  box.SetFocus();
+  WaysSettle();
+  ::SetParent(panel.m_hWnd, nullptr);
+  panel.ShowWindow(SW_SHOW);
+  WaysSettle();
+  host(panel, floating.m_hWnd);
+  floating.ShowWindow(SW_SHOWNORMAL);
+  WaysSettle();
+  host(panel, frame.m_hWnd);
+  floating.ShowWindow(SW_HIDE);
+  WaysSettle();
+  const HWND f = ::GetFocus();
+  if (::GetActiveWindow() != frame.m_hWnd) return "the frame is not active";
+  return f == box.m_hWnd ? "the box" : f == list.m_hWnd ? "the list" : f == panel.m_hWnd ? "the panel" : f == frame.m_hWnd ? "the frame" : "another window";
 }
 
 // The frame has the keyboard, a tip of its own on the screen (and, with `notice`, a window of its own
@@ -144,6 +192,146 @@ std::string ActivationOfADisabledOwner(bool notice) {
   WaysSettle();
   frame.EnableWindow(TRUE);
   return active == box.m_hWnd ? "the box" : active == tip.m_hWnd ? "the tip" : active == shownWithoutActivation.m_hWnd ? "the notice" : "another window";
+}
+
+constexpr UINT kLevelsDialogId = 9302;
+constexpr int kLevelsPriceId = 1001;
+constexpr int kLevelsLotsId = 1002;
+constexpr UINT kRefusalBoxId = 9303;
+
+// A form of the trade windows' shape: a price box, a lots box, 確定 (the default) and 取消.
+DialogTemplate LevelsTemplate() {
+  DialogTemplate t;
+  t.rect = {0, 0, 200, 100};
+  t.caption = u"止損";
+  t.Add(u"Edit", u"1.09880", kLevelsPriceId, 10, 10, 100, 14, WS_TABSTOP | WS_BORDER)
+      .Add(u"Edit", u"1.3", kLevelsLotsId, 10, 30, 100, 14, WS_TABSTOP | WS_BORDER)
+      .Add(u"Button", u"確定", IDOK, 80, 70, 35, 14, WS_TABSTOP | BS_DEFPUSHBUTTON)
+      .Add(u"Button", u"取消", IDCANCEL, 120, 70, 35, 14, WS_TABSTOP);
+  return t;
+}
+const bool levelsTemplateRegistered = (RegisterDialogTemplate(kLevelsDialogId, &LevelsTemplate), true);
+
+// The refusal: a modal box with one button.
+DialogTemplate RefusalTemplate() {
+  DialogTemplate t;
+  t.rect = {0, 0, 150, 60};
+  t.caption = u"提示";
+  t.Add(u"Static", u"止損價格超出範圍", 1000, 10, 10, 130, 10, SS_LEFT)
+      .Add(u"Button", u"確定", IDOK, 55, 35, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
+  return t;
+}
+const bool refusalTemplateRegistered = (RegisterDialogTemplate(kRefusalBoxId, &RefusalTemplate), true);
+
+// A button the program draws itself (a plain window): it answers as a push button and clicks on
+// BM_CLICK, as the skin buttons do.
+class DrawnButton : public CWnd {
+ public:
+  int clicks = 0;
+  BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (msg == WM_GETDLGCODE) {
+      *result = DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+      return TRUE;
+    }
+    if (msg == BM_CLICK) {
+      ++clicks;
+      *result = 0;
+      return TRUE;
+    }
+    return CWnd::OnWndMsg(msg, wParam, lParam, result);
+  }
+};
+
+// What the form did: "confirmed" by its default action, "cancelled", or what it refused. With
+// `refusePrice` its default action refuses the price in a box the user closes with Return, and
+// names the price box.
+class LevelsDialog : public CDialog {
+ public:
+  LevelsDialog() : CDialog(kLevelsDialogId) {}
+  std::string done;
+  bool refusePrice = false;
+  HWND Box(int id) const { return ::GetDlgItem(m_hWnd, id); }
+  CString Text(int id) const {
+    CString text;
+    GetDlgItemText(id, text);
+    return text;
+  }
+  void OnOK() override {
+    if (!refusePrice) {
+      done = "confirmed";
+      return;
+    }
+    CDialog box(kRefusalBoxId, this);
+    QTimer::singleShot(0, [] { input::Key(::GetFocus(), Qt::Key_Return); });
+    box.DoModal();
+    done = "refused";
+    GotoDlgCtrl(GetDlgItem(kLevelsPriceId));
+  }
+  void OnCancel() override { done = "cancelled"; }
+};
+
+// Types `text` where the keyboard is, key by key.
+void TypeWhereTheKeyboardIs(const char* text) {
+  for (const char* c = text; *c; ++c) {
+    QTest::keyClick(input::Widget(::GetFocus()), *c);
+    WaysSettle();
+  }
+}
+
+// The form shown and active, the keyboard in its price box with the caret after the text (as
+// after the user typed it); nullptr when that could not be set up.
+bool ShowLevels(LevelsDialog& form) {
+  if (!form.Create(kLevelsDialogId)) return false;
+  form.ShowWindow(SW_SHOWNORMAL);
+  form.SetForegroundWindow();
+  WaysSettle();
+  ::SetFocus(form.Box(kLevelsPriceId));
+  ::SendMessageW(form.Box(kLevelsPriceId), EM_SETSEL, 7, 7);
+  WaysSettle();
+  return ::GetActiveWindow() == form.m_hWnd && ::GetFocus() == form.Box(kLevelsPriceId);
+}
+
+// The form's Return after Tab walked `tabs` stops from the price box: what the form did.
+std::string ReturnAfterTabs(int tabs) {
+  LevelsDialog form;
+  if (!ShowLevels(form)) return "not set up";
+  for (int i = 0; i < tabs; ++i) input::Key(::GetFocus(), Qt::Key_Tab);
+  WaysSettle();
+  input::Key(::GetFocus(), Qt::Key_Return);
+  WaysSettle();
+  return form.done.empty() ? "nothing" : form.done;
+}
+
+// A window of the form's own takes the activation and goes (hidden or destroyed), and the form is
+// active again; or (`press`) the user presses into the price box at its left end, which brings the
+// activation; or (`programFirst`) the program gives the price box the keyboard back, the caret after
+// its text, before the form's activation comes. Then "1.05" typed: what the price box reads.
+std::string TypedAfterTheFormIsActiveAgain(bool press, bool destroy, bool programFirst = false) {
+  LevelsDialog form;
+  if (!ShowLevels(form)) return "not set up";
+  CWnd box;
+  if (!box.CreateEx(0, nullptr, u"box", WS_POPUP, 150, 150, 100, 80, form.m_hWnd, 0)) return "not created";
+  box.ShowWindow(SW_SHOWNORMAL);
+  box.SetForegroundWindow();
+  WaysSettle();
+  if (::GetActiveWindow() != box.m_hWnd) return "the box is not active";
+  if (programFirst) {
+    ::SetFocus(form.Box(kLevelsPriceId));
+    ::SendMessageW(form.Box(kLevelsPriceId), EM_SETSEL, 7, 7);
+  }
+  if (press) {
+    input::Press(form.Box(kLevelsPriceId), 1, 7);
+    input::Release(form.Box(kLevelsPriceId), 1, 7);
+    input::Widget(form.m_hWnd)->activateWindow();
+  } else if (destroy) {
+    box.DestroyWindow();
+  } else {
+    box.ShowWindow(SW_HIDE);
+  }
+  WaysSettle();
+  if (::GetActiveWindow() != form.m_hWnd) return "the form is not active";
+  TypeWhereTheKeyboardIs("1.05");
+  return form.Text(kLevelsPriceId).ToUtf8();
 }
 
 class DesktopFocusWaysTest : public WndTest {};
@@ -185,6 +373,12 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
        "keyboard goes back to the frame, never to a box nobody clicked",
        [] { return FloatAndDockThePanel(false); }, "the frame"},
       {"... the owned window destroyed", [] { return FloatAndDockThePanel(true); }, "the frame"},
+      {"the list with the keyboard floated and docked again, the keyboard left with it (a press on a title "
+       "button takes none): the list keeps the keyboard through both moves",
+       [] { return FloatAndDockThePanel(false, false); }, "the list"},
+      {"the panel taken out of the frame for a moment (a window of its own, activated), floated and docked: the "
+       "keyboard is back in the frame's box that had it, not in the list the panel had long ago nor on the panel",
+       [] { return TakenOutFloatedAndDocked(); }, "the box"},
       {"a press into a box of a window not active yet keeps that box's focus through the activation",
        [] { return PressIntoAnInactiveWindow(false); }, "second box"},
       {"... whatever the window's own restore on its activation does",
@@ -193,6 +387,50 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
        "active yet), not to a tip beside it",
        [] { return ActivationOfADisabledOwner(false); }, "the box"},
       {"... nor to a window shown without activation beside them", [] { return ActivationOfADisabledOwner(true); }, "the box"},
+      {"Return in a box is the dialog's default action", [] { return ReturnAfterTabs(0); }, "confirmed"},
+      {"Return on the focused default button is its click", [] { return ReturnAfterTabs(2); }, "confirmed"},
+      {"Return on a focused 取消 is its click: the dialog cancels, its default action does not run",
+       [] { return ReturnAfterTabs(3); }, "cancelled"},
+      {"a focused button the program draws takes Return as its click (BM_CLICK), not the default action",
+       [] {
+         LevelsDialog form;
+         DrawnButton drawn;
+         if (!form.Create(kLevelsDialogId) ||
+             !drawn.CreateEx(0, nullptr, u"平倉", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 50, 60, 20, form.m_hWnd, 1500))
+           return std::string("not created");
+         form.ShowWindow(SW_SHOWNORMAL);
+         WaysSettle();
+         drawn.SetFocus();
+         input::Key(drawn.m_hWnd, Qt::Key_Return);
+         WaysSettle();
+         return std::to_string(drawn.clicks) + " click, " + (form.done.empty() ? "no default action" : form.done);
+       },
+       "1 click, no default action"},
+      {"a dialog active again after a window of its own went (hidden) gives its box the keyboard with the whole "
+       "text selected: what is typed replaces it",
+       [] { return TypedAfterTheFormIsActiveAgain(false, false); }, "1.05"},
+      {"... (destroyed)", [] { return TypedAfterTheFormIsActiveAgain(false, true); }, "1.05"},
+      {"a dialog made active by a press at the left end of its box: what is typed goes where the press put the caret",
+       [] { return TypedAfterTheFormIsActiveAgain(true, false); }, "1.051.09880"},
+      {"a dialog whose box the program gave the keyboard before its activation came (what was typed stays): "
+       "what is typed follows the text",
+       [] { return TypedAfterTheFormIsActiveAgain(false, false, true); }, "1.098801.05"},
+      {"a refusal that names a box, answered with Return: that box has the keyboard with its text selected, and "
+       "what is typed replaces it (the box that had the keyboard keeps its text)",
+       [] {
+         LevelsDialog form;
+         if (!ShowLevels(form)) return std::string("not set up");
+         form.refusePrice = true;
+         input::Key(::GetFocus(), Qt::Key_Tab);
+         input::Key(::GetFocus(), Qt::Key_End);
+         WaysSettle();
+         input::Key(::GetFocus(), Qt::Key_Return);
+         WaysSettle();
+         if (form.done != "refused") return "the form " + form.done;
+         TypeWhereTheKeyboardIs("1.05");
+         return "price " + form.Text(kLevelsPriceId).ToUtf8() + ", lots " + form.Text(kLevelsLotsId).ToUtf8();
+       },
+       "price 1.05, lots 1.3"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.way);

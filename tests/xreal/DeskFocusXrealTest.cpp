@@ -2,8 +2,9 @@
 // without a window manager, pointer and keys through the X server: a dialog opens with its first
 // box's text chosen, so a name typed at once replaces it; one click on the frame's minimise makes
 // it an icon until it is restored, and it comes back whole; the floating order panel docked gives
-// the keys back to the chart, not to a box the user never clicked; one click into a box of an
-// order form that is not the active window gives that box the keys.
+// the keys back to the chart, or to the positions list when it had them, never to a box the user
+// never clicked; one click into a box of an order form that is not the active window gives that
+// box the keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,9 +184,9 @@ TEST_P(DeskFocusXreal, OneClickOnMinimiseLeavesTheFrameAnIconUntilRestored) {
 
 // The chart has the keys; F12 floats the order panel, which takes them; one click on its ▽ docks it
 // and the keys are back on the chart: "6" opens the keyboard wizard over it, Down and Escape go to the
-// wizard, and the time zone and the tick panel's boxes keep what they showed. The same after a
-// positions row was clicked before F12, and after the floating panel is closed with its ×: no box
-// the user never clicked takes the keys.
+// wizard, and the time zone and the tick panel's boxes keep what they showed. A positions row
+// clicked before F12: after ▽ the keys are on the positions list again. After the floating panel is
+// closed with its ×: no box the user never clicked takes the keys.
 TEST_P(DeskFocusXreal, DockingOrClosingTheFloatingPanelGivesNoBoxTheKeys) {
   SeedGoldPosition(0.10);
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
@@ -248,13 +249,15 @@ TEST_P(DeskFocusXreal, DockingOrClosingTheFloatingPanelGivesNoBoxTheKeys) {
   ASSERT_NO_FATAL_FAILURE(floatByF12("from the chart"));
   Term().Shot("dock-1-floating");
   ASSERT_NO_FATAL_FAILURE(clickTitleButton(kDeskDockButtonId, "from the chart"));
-  l = Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, screen); }, 20s);
-  if (!l) {
+  // The keys back on `hwnd` after a dock; else what has them is told.
+  const auto keysBackOn = [&](const QString& hwnd, const char* what) {
+    if (Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 20s)) return;
     const std::optional<UiLayout> now = Term().Layout();
     const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
-    ADD_FAILURE() << "the keys are not back on the chart after the dock but on "
+    ADD_FAILURE() << "the keys are not back on " << what << " after the dock but on "
                   << (f ? f->Class().toStdString() + " id " + std::to_string(f->Id()) : "nothing");
-  }
+  };
+  keysBackOn(screen, "the chart");
   X().Type("6");
   EXPECT_TRUE(Term().WaitFor([](const UiLayout& now) {
     const UiWindow* edit = now.Find([](const UiWindow& w) { return w.Id() == kDeskWizardEditId; });
@@ -281,6 +284,8 @@ TEST_P(DeskFocusXreal, DockingOrClosingTheFloatingPanelGivesNoBoxTheKeys) {
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, grid); }, 20s)) << "the positions list did not take the keys";
   ASSERT_NO_FATAL_FAILURE(floatByF12("from the positions"));
   ASSERT_NO_FATAL_FAILURE(clickTitleButton(kDeskDockButtonId, "from the positions"));
+  // The positions list that had the keys has them again, docked.
+  keysBackOn(grid, "the positions list");
   ASSERT_NO_FATAL_FAILURE(typeSixDownEscape("3-docked-from-the-positions"));
 
   // Floated again and closed with its ×.

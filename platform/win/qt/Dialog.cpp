@@ -275,7 +275,9 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDialog::GotoDlgCtrl(CWnd* ctl) {
-  if (ctl) DialogSetFocus(ctl->m_hWnd);
+  const NativeWindow* n = ctl ? NativeWindow::Find(ctl->m_hWnd) : nullptr;
+  if (!n || (n->style & WS_DISABLED) || !n->widget || n->widget->isHidden()) return;
+  DialogSetFocus(n->hwnd);
 }
 
 void CDialog::NextDlgCtrl() const { NextDialogTabStop(m_hWnd, ::GetFocus(), false); }
@@ -328,16 +330,17 @@ BOOL IsDialogMessageW(HWND dlg, MSG* msg) {
       return TRUE;
     case VK_RETURN: {
       if (code & DLGC_WANTALLKEYS) return FALSE;
-      UINT id = IDOK;
-      HWND button = nullptr;
+      // A push button that holds the keyboard takes Return as its click, whatever the dialog's
+      // default is: Return on a focused Cancel cancels. Only when no button holds it does Return
+      // carry out the dialog's default action.
       if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-        button = msg->hwnd;
-        id = UINT(GetDlgCtrlID(button));
-      } else {
-        LRESULT def = SendMessageW(dlg, DM_GETDEFID, 0, 0);
-        if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
-        button = GetDlgItem(dlg, int(id));
+        if (IsWindowEnabled(msg->hwnd)) SendMessageW(msg->hwnd, BM_CLICK, 0, 0);
+        return TRUE;
       }
+      UINT id = IDOK;
+      LRESULT def = SendMessageW(dlg, DM_GETDEFID, 0, 0);
+      if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
+      HWND button = GetDlgItem(dlg, int(id));
       if (button && !IsWindowEnabled(button)) return TRUE;
       SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), LPARAM(button));
       return TRUE;

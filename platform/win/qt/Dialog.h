@@ -40,6 +40,8 @@ class CDialog : public CWnd {
 
   void SetDefID(UINT id) { SendMessage(DM_SETDEFID, id); }
   DWORD GetDefID() const { return DWORD(SendMessage(DM_GETDEFID)); }
+  // Gives `ctl` the keyboard as the dialog gives it, an edit's whole text selected; a hidden or
+  // disabled control takes none (the keyboard stays where it is).
   void GotoDlgCtrl(CWnd* ctl);
   void NextDlgCtrl() const;
   void PrevDlgCtrl() const;

@@ -17,6 +17,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Edit.h"
 #include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/NativeWindow.h"
 #include "platform/win/qt/QtDispatcher.h"
@@ -146,7 +147,7 @@ void CInputRouter::SaveFocus(HWND focus) {
   if (HWND top = GetAncestorWindow(focus); top && top != focus) savedFocus_[top] = focus;
 }
 
-void CInputRouter::RestoreFocus(HWND top) {
+void CInputRouter::RestoreFocus(HWND top, bool asDialog) {
   HWND now = Focus();
   if (now && GetAncestorWindow(now) == top) return;
   auto saved = savedFocus_.find(top);
@@ -154,6 +155,7 @@ void CInputRouter::RestoreFocus(HWND top) {
   NativeWindow* n = N(saved->second);
   if (!n || !n->widget || !n->widget->isVisible() || !n->widget->isEnabled() || GetAncestorWindow(n->hwnd) != top) return;
   SetFocusTo(n->hwnd);
+  if (asDialog && (SendMessageW(n->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) SendMessageW(n->hwnd, EM_SETSEL, 0, -1);
 }
 
 HWND CInputRouter::Capture() const { return IsWindow(capture_) ? capture_ : nullptr; }
@@ -886,8 +888,10 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         SetActive(n->hwnd);
         const PressFocus pressed = std::exchange(pressFocus_, PressFocus{});
         // The focus goes back where it was in this window; a window that had none takes it
-        // itself, so its keys (Esc to a palette) are its own and not the last window's.
-        RestoreFocus(n->hwnd);
+        // itself, so its keys (Esc to a palette) are its own and not the last window's. A dialog
+        // gives an edit back as it gives it the keyboard, its whole text selected (what is typed
+        // next replaces it), unless a press brought the activation and put the caret where it landed.
+        RestoreFocus(n->hwnd, pressed.top != n->hwnd && n->cls.name == u"#32770");
         if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
         const HWND self = n->hwnd;
         n->Send(WM_ACTIVATE, WA_ACTIVE, LPARAM(previous));

@@ -46,6 +46,12 @@ class CInputRouter : public QObject {
   bool InSizeMove() const { return sizeMove_.active; }
   // The window is being destroyed: it loses focus, capture and tracking.
   void Forget(HWND h);
+  // Top-level window `h` became a child: the focus it had as a window of its own, or had itself,
+  // is not given back.
+  void ForgetSavedFocus(HWND h) {
+    savedFocus_.erase(h);
+    std::erase_if(savedFocus_, [h](const auto& saved) { return saved.second == h; });
+  }
   // Top-level window `gone` is being hidden or destroyed: when it is the active window, its owner
   // becomes active (the main window when the owner cannot be), so the keyboard stays with the
   // program rather than falling to no window at all.
@@ -114,7 +120,8 @@ class CInputRouter : public QObject {
   // activated again, as the desktop does (a dialog that disabled its owner leaves the owner with
   // no focus of its own, and the window system would otherwise pick any focusable control).
   void SaveFocus(HWND focus);
-  void RestoreFocus(HWND top);
+  // `asDialog`: an edit given back is given as a dialog gives it, its whole text selected.
+  void RestoreFocus(HWND top, bool asDialog);
   std::map<HWND, HWND> savedFocus_;
   // The focus a press gave a top-level window that was not active yet, given back once the
   // window's activation has run.

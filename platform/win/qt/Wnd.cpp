@@ -196,6 +196,14 @@ void WndShowNormal(NativeWindow* n) {
 
 void Rehost(NativeWindow* n) {
   QWidget* w = n->widget;
+  CInputRouter* router = CInputRouter::Instance();
+  // A control with the keyboard keeps it when the window holding it moves to another parent (the
+  // toolkit takes its focus from a widget it moves into another window).
+  const HWND focus = ::GetFocus();
+  const bool keepsFocus = focus && ::IsChild(n->hwnd, focus);
+  // A window of its own that has the keyboard itself, no control of it chosen (it took it as it was
+  // activated), gives it up as it becomes a child, before it moves: the user's focus is elsewhere.
+  if (router && focus && focus == n->hwnd && w->isWindow() && n->IsChild()) router->SetFocusTo(nullptr, false);
   bool wasShown = !w->isHidden();
   QRect g = PlacedRect(n);
   if (n->IsChild()) {
@@ -209,6 +217,11 @@ void Rehost(NativeWindow* n) {
   w->move(g.topLeft());
   if (wasShown) w->show();
   n->SyncGeometry();
+  if (!router) return;
+  // A window that became a child keeps no focus of its own for a later activation: what the
+  // keyboard had in it while it was a window of its own is no choice the user makes again.
+  if (n->IsChild()) router->ForgetSavedFocus(n->hwnd);
+  if (keepsFocus && ::IsWindow(focus)) router->SetFocusTo(focus);
 }
 
 }  // namespace

@@ -1,0 +1,300 @@
+// The trade windows driven by the keys on a real X display, with and without a window manager, keys
+// through the X server, every order checked against the broker's book. The close: Tab to 取消 and
+// Return closes nothing, Tab to 確定 and Return closes the lots 手數 shows. The stops dialog: a level
+// refused, the box answered with Return, "1.05" typed at once reads 1.05 and is booked at 1.05. The
+// order form opened by F4, the tool bar's 下單 and 交易 > 新訂單 takes "5" as 5; after its result page
+// (繼續下單) by Return the digits typed go to 手數.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "XrealKit.h"
+#include "demoserver/Broker.h"
+
+namespace xreal {
+namespace {
+
+constexpr int kKeysPositionsGridId = 1370;  // the order panel's positions list
+constexpr int kKeysCloseLotsId = 1338;      // the close dialog's lots box (手數), the order form's too
+constexpr int kKeysConfirmId = 1364;        // the close dialog's 確定
+constexpr int kKeysCancelId = 1365;         // its 取消
+constexpr int kKeysStopLossTickId = 1005;   // the stops dialog's 止損 tick box
+constexpr int kKeysStopLossBoxId = 4050;    // and its level box
+constexpr int kKeysFormPriceId = 1557;      // the order form's 可接受價格
+constexpr int kKeysFormConfirmId = 1362;    // its confirm (on the result page: 繼續下單)
+// The program's double-click interval: a confirm within it of the one that placed an order is dropped.
+constexpr auto kKeysDoubleClickInterval = 500ms;
+
+class TradeKeysXreal : public XrealBareOrOpenboxTest {
+ protected:
+  std::vector<_st_Data2_Pos> BrokerPositions() {
+    return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001); });
+  }
+  // The lots the broker holds of position `id`; 0 once it is closed whole.
+  double BrokerLots(DWORD id) {
+    for (const _st_Data2_Pos& p : BrokerPositions())
+      if (p.PositionId == id) return p.volume;
+    return 0;
+  }
+  double BrokerStopLoss(DWORD id) {
+    for (const _st_Data2_Pos& p : BrokerPositions())
+      if (p.PositionId == id) return p.StopLoss;
+    return -1;
+  }
+  static QString TextOf(const UiLayout& l, const QString& hwnd) {
+    const UiWindow* w = l.ByHwnd(hwnd);
+    return w ? w->Text() : QString("<none>");
+  }
+  // What has the keys now, for a failure's message.
+  std::string KeysAt() {
+    const std::optional<UiLayout> now = Term().Layout();
+    const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
+    return f ? f->Class().toStdString() + " id " + std::to_string(f->Id()) + " \"" + f->Text().toStdString() + "\""
+             : std::string("nothing");
+  }
+  // The first cell of the positions row of `id` on the order panel.
+  std::optional<FoundSpot> PositionRow(const UiLayout& l) {
+    return FindSpot(l, [](const UiWindow& w, const QJsonObject& s) {
+      return w.Id() == kKeysPositionsGridId && w.Xid() != 0 && s["name"].toString() == "cell:1,0" && !s["text"].toString().isEmpty();
+    });
+  }
+  // Tab pressed until control `id` of `dialog` takes the keys (at most `most` times).
+  void TabTo(const QString& dialog, int id, int most) {
+    const auto holds = [&](const UiLayout& now) {
+      const UiWindow* c = now.Control(dialog, id);
+      return c && TakesKeys(now, c->Hwnd());
+    };
+    for (int i = 0; i < most; ++i) {
+      const QString before = Term().Layout()->focus;
+      X().Key("Tab");
+      std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return now.focus != before; }, 10s);
+      ASSERT_TRUE(l) << "Tab did not move the keys from " << KeysAt();
+      if (holds(*l)) return;
+    }
+    FAIL() << "Tab does not reach control " << id << "; the keys are on " << KeysAt();
+  }
+  // The position's close dialog opened by a double click on its row: its hwnd once its lots box
+  // shows `lots` and has the keys.
+  std::optional<QString> OpenClose(DWORD id, const QString& lots) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return PositionRow(now).has_value(); }, 30s);
+    EXPECT_TRUE(l) << "no position row on the order panel";
+    if (!l) return std::nullopt;
+    std::optional<QPoint> at = SpotPoint(*PositionRow(*l));
+    if (!at) return std::nullopt;
+    X().MoveTo(*at);
+    Term().Layout();
+    X().DoubleClick(*at);
+    const QString caption = QString::fromUtf8("平倉 #%1").arg(id);
+    QString box;
+    l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* d = now.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == caption; });
+      const UiWindow* b = d ? now.Control(d->Hwnd(), kKeysCloseLotsId) : nullptr;
+      if (!b || !OnScreen(d->Xid())) return false;
+      box = b->Hwnd();
+      return b->Text() == lots && TakesKeys(now, box);
+    }, 20s);
+    EXPECT_TRUE(l) << "the close dialog of " << id << " has not the keys in its lots " << lots.toStdString() << " (keys on "
+                   << KeysAt() << ")";
+    if (!l) return std::nullopt;
+    return l->ByHwnd(box)->Parent();
+  }
+  // Types `text` and waits until box `hwnd` reads `reads` (the text typed, unless given).
+  void TypeAndRead(const QString& hwnd, const char* text, const char* reads = nullptr) {
+    X().Type(text);
+    const QString expected = QString(reads ? reads : text);
+    QString shown;
+    const bool read = Term().WaitFor([&](const UiLayout& now) {
+      shown = TextOf(now, hwnd);
+      return shown == expected;
+    }, 10s).has_value();
+    ASSERT_TRUE(read) << "\"" << text << "\" typed reads \"" << shown.toStdString() << "\", not \"" << expected.toStdString() << "\"";
+  }
+  // The order form (its price box's parent) shown on the screen, or null.
+  const UiWindow* Form(const UiLayout& now) {
+    const UiWindow* price = now.Find([](const UiWindow& w) { return w.Id() == kKeysFormPriceId && w.Visible(); });
+    const UiWindow* f = price ? now.ByHwnd(price->Parent()) : nullptr;
+    return f && f->Visible() && !f->Child() && OnScreen(f->Xid()) ? f : nullptr;
+  }
+  // The order form `road` opened, once its price box has the keys: the form's and the box's hwnds.
+  void FormWithKeysInPrice(const std::string& road, QString* form, QString* price) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* f = Form(now);
+      const UiWindow* box = f ? now.Control(f->Hwnd(), kKeysFormPriceId) : nullptr;
+      if (!box || !TakesKeys(now, box->Hwnd())) return false;
+      *form = f->Hwnd(), *price = box->Hwnd();
+      return true;
+    }, 20s);
+    ASSERT_TRUE(l) << road << " opened no form with the keys in its price box (keys on " << KeysAt() << ")";
+    Term().Shot(road + "-1-opened");
+  }
+  // The order form opened by `open`: once its price box has the keys, "5" typed reads 5; Escape
+  // puts the form away.
+  void FormTakesFiveAsFive(const std::string& road, const std::function<void()>& open) {
+    SCOPED_TRACE(road);
+    open();
+    QString form, price;
+    ASSERT_NO_FATAL_FAILURE(FormWithKeysInPrice(road, &form, &price));
+    ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "5"));
+    Term().Shot(road + "-2-five");
+    X().Key("Escape");
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return Form(now) == nullptr; }, 20s)) << "Escape left the form up";
+  }
+};
+
+// 0.50 lots of gold: its close dialog has the keys in 手數; Tab to 取消 (three Tabs) and Return put
+// the dialog away and the broker holds 0.50 still. Opened again: "0.20" typed, Tab to 確定 and
+// Return: the broker holds 0.30.
+TEST_P(TradeKeysXreal, TheCloseByKeysClosesOnlyWhatItsConfirmSends) {
+  const DWORD id = DWORD(SeedGoldPosition(0.50));
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  std::optional<QString> dialog = OpenClose(id, "0.50");
+  ASSERT_TRUE(dialog);
+  const QString lots = Term().Layout()->focus;
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(lots, "0.20"));
+  ASSERT_NO_FATAL_FAILURE(TabTo(*dialog, kKeysCancelId, 3));
+  Term().Shot("close-1-on-cancel");
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = now.ByHwnd(*dialog);
+    return !d || !d->Visible();
+  }, 20s)) << "Return on 取消 left the close dialog up";
+  ASSERT_TRUE(WaitInputTaken());
+  EXPECT_DOUBLE_EQ(BrokerLots(id), 0.50) << "Return on 取消 closed lots";
+
+  dialog = OpenClose(id, "0.50");
+  ASSERT_TRUE(dialog);
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(Term().Layout()->focus, "0.20"));
+  ASSERT_NO_FATAL_FAILURE(TabTo(*dialog, kKeysConfirmId, 2));
+  Term().Shot("close-2-on-confirm");
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return std::fabs(BrokerLots(id) - 0.30) < 1e-9; }, 30s))
+      << "the broker holds " << BrokerLots(id) << " lots of " << id << " (0.30 after closing the 0.20 手數 showed)";
+  Term().Shot("close-3-closed");
+}
+
+// A gold buy's stops from its row's menu; 止損 ticked (its level box fills), Tab into the box, a
+// level above the market typed, Return: the refusal box; Return closes it and the keys are back in
+// the level box with its text selected: "1.05" typed at once reads 1.05, and Return has the broker
+// book a stop loss of 1.05.
+TEST_P(TradeKeysXreal, ALevelTypedAtOnceAfterARefusalReplacesTheRefusedOne) {
+  const DWORD id = DWORD(SeedGoldPosition(0.10));
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return PositionRow(now).has_value(); }, 30s);
+  ASSERT_TRUE(l) << "no position row on the order panel";
+  std::optional<QPoint> at = SpotPoint(*PositionRow(*l));
+  ASSERT_TRUE(at);
+  X().MoveTo(*at);
+  ASSERT_TRUE(WaitInputTaken());
+  X().Click(*at, 3);
+  ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("止損止盈"); })) << "the position's menu shows no 止損止盈";
+  QString stops;
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* tick = now.Find([](const UiWindow& w) { return w.Id() == kKeysStopLossTickId && w.Visible(); });
+    const UiWindow* d = tick ? now.ByHwnd(tick->Parent()) : nullptr;
+    if (!d || !d->Visible() || !OnScreen(d->Xid())) return false;
+    stops = d->Hwnd();
+    return true;
+  }, 20s);
+  ASSERT_TRUE(l) << "no stops dialog";
+  at = Term().Centre(*l->Control(stops, kKeysStopLossTickId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* box = now.Control(stops, kKeysStopLossBoxId);
+    return box && box->Enabled();
+  }, 20s);
+  ASSERT_TRUE(l) << "ticking 止損 left its level box off";
+  const QString box = l->Control(stops, kKeysStopLossBoxId)->Hwnd();
+  ASSERT_NO_FATAL_FAILURE(TabTo(stops, kKeysStopLossBoxId, 4));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(box, "9999"));
+  Term().Shot("stops-1-above-the-market");
+  X().Key("Return");
+  // The refusal: a box of the stops dialog's own.
+  const auto refusal = [&](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) {
+      return !w.Child() && w.Visible() && w.Parent() == stops && w.Class() == "#32770" && w.Spot("message") && OnScreen(w.Xid());
+    });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return refusal(now) && TakesKeys(now, now.focus) && now.focus != box; }, 20s);
+  ASSERT_TRUE(l) << "no refusal box with the keys (keys on " << KeysAt() << ")";
+  const QString told = refusal(*l)->Spot("message")->value("text").toString();
+  EXPECT_TRUE(told.contains(QStringLiteral("止損"))) << "the refusal says " << told.toStdString();
+  Term().Shot("stops-2-refused");
+  X().Key("Return");
+  l = Term().WaitFor([&](const UiLayout& now) { return !refusal(now) && TakesKeys(now, box); }, 20s);
+  ASSERT_TRUE(l) << "the keys are not back in the level box after the refusal (keys on " << KeysAt() << ")";
+  EXPECT_DOUBLE_EQ(BrokerStopLoss(id), 0) << "the refused level was booked";
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(box, "1.05"));
+  Term().Shot("stops-3-typed-at-once");
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return std::fabs(BrokerStopLoss(id) - 1.05) < 1e-9; }, 30s))
+      << "the broker holds a stop loss of " << BrokerStopLoss(id) << " (1.05 typed)";
+  Term().Shot("stops-4-booked");
+}
+
+// The order form opened by F4: "5" typed reads 5; "00" more make the band 500 and Return places the
+// order; on the result page Return (繼續下單) brings the form back with the keys in 手數: "0.02"
+// typed reads 0.02. The form opened by the tool bar's 下單 and by 交易 > 新訂單 takes "5" as 5 too.
+TEST_P(TradeKeysXreal, TheFormTakesItsFirstDigitsInTheBoxWithTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  ASSERT_TRUE(WaitInputTaken());
+  X().Key("F4");
+  QString form, price;
+  ASSERT_NO_FATAL_FAILURE(FormWithKeysInPrice("f4", &form, &price));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "5"));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "00", "500"));
+  const std::size_t before = BrokerPositions().size();
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return BrokerPositions().size() == before + 1; }, 30s))
+      << "Return in the price box placed no order";
+  // The result page, its first button 繼續下單 shown; Return takes it.
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* p = now.ByHwnd(price);
+    const UiWindow* next = now.Control(form, kKeysFormConfirmId);
+    return p && !p->Visible() && next && next->Visible() && next->Text() == QStringLiteral("繼續下單");
+  }, 30s);
+  ASSERT_TRUE(l) << "no result page with 繼續下單";
+  Term().Shot("form-2-result");
+  // A person's pace: the form drops a confirm within the double-click interval of the one that
+  // placed the order (a double Return places once); the page showed after that confirm was taken.
+  std::this_thread::sleep_for(kKeysDoubleClickInterval + 200ms);
+  X().Key("Return");
+  QString lots;
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* box = now.Control(form, kKeysCloseLotsId);
+    if (!box || !TakesKeys(now, box->Hwnd())) return false;
+    lots = box->Hwnd();
+    return true;
+  }, 20s);
+  ASSERT_TRUE(l) << "Return on the result page left the keys on " << KeysAt() << ", not in 手數";
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(lots, "0.02"));
+  Term().Shot("form-3-lots");
+  X().Key("Escape");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return Form(now) == nullptr; }, 20s)) << "Escape left the form up";
+  EXPECT_EQ(BrokerPositions().size(), before + 1) << "an order more than the one placed";
+
+  ASSERT_NO_FATAL_FAILURE(FormTakesFiveAsFive("toolbar", [&] {
+    std::optional<UiLayout> now = Term().WaitFor([](const UiLayout& n) {
+      return FindSpot(n, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "toolbar:50900"; }).has_value();
+    }, 20s);
+    ASSERT_TRUE(now) << "no 下單 on the tool bar";
+    std::optional<QPoint> at = SpotPoint(*FindSpot(*now, [](const UiWindow&, const QJsonObject& s) {
+      return s["name"].toString() == "toolbar:50900";
+    }));
+    ASSERT_TRUE(at);
+    HumanClick(*at);
+  }));
+  ASSERT_NO_FATAL_FAILURE(FormTakesFiveAsFive("menu", [&] {
+    ASSERT_TRUE(ChooseMenu({QString::fromUtf8("交易")}, {{QString::fromUtf8("新訂單")}})) << "no 新訂單 in the 交易 menu";
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(, TradeKeysXreal, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "UnderOpenbox" : "Bare"; });
+
+}  // namespace
+}  // namespace xreal
