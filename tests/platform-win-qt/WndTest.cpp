@@ -236,6 +236,49 @@ TEST_F(WindowTreeTest, ShowingActivatesUnlessTheCommandOrStyleSaysNot) {
   }
 }
 
+// A window minimised from its maximised state comes back maximised by a restore and by a show
+// without activation, even when the window system reported the icon without the maximised flag (a
+// window manager may while it iconifies the window); one minimised from its normal state comes
+// back normal, and a show "normal" is normal.
+TEST_F(WindowTreeTest, ARestoredIconComesBackAsItWasBeforeItWasMinimised) {
+  struct Case {
+    const char* what;
+    bool maximisedBefore;
+    bool flagDroppedByTheWindowSystem;
+    int restore;
+    bool zoomedAfter;
+  };
+  const Case cases[] = {
+      {"maximised, restore", true, false, SW_RESTORE, true},
+      {"maximised, shown without activation", true, false, SW_SHOWNOACTIVATE, true},
+      {"maximised, flag dropped, restore", true, true, SW_RESTORE, true},
+      {"maximised, flag dropped, shown without activation", true, true, SW_SHOWNOACTIVATE, true},
+      {"maximised, shown normal", true, false, SW_SHOWNORMAL, false},
+      {"normal, restore", false, false, SW_RESTORE, false},
+      {"normal, shown without activation", false, false, SW_SHOWNOACTIVATE, false},
+  };
+  for (const Case& c : cases) {
+    RecordingWnd top;
+    ASSERT_TRUE(top.CreatePopup({10, 10, 210, 160}));
+    if (c.maximisedBefore) top.ShowWindow(SW_SHOWMAXIMIZED);
+    QApplication::processEvents();
+    top.ShowWindow(SW_MINIMIZE);
+    QApplication::processEvents();
+    ASSERT_TRUE(top.IsIconic()) << c.what;
+    if (c.flagDroppedByTheWindowSystem) input::Widget(top.m_hWnd)->setWindowState(Qt::WindowMinimized);
+    top.ShowWindow(c.restore);
+    QApplication::processEvents();
+    EXPECT_FALSE(top.IsIconic()) << c.what;
+    EXPECT_EQ(top.IsZoomed() != FALSE, c.zoomedAfter) << c.what;
+    // Minimised and restored again from there: the state it came back in decides.
+    top.ShowWindow(SW_MINIMIZE);
+    QApplication::processEvents();
+    top.ShowWindow(SW_RESTORE);
+    QApplication::processEvents();
+    EXPECT_EQ(top.IsZoomed() != FALSE, c.zoomedAfter) << c.what << ", the second time";
+  }
+}
+
 // The focus put into a window of a top-level window that is not the active one activates it: the
 // keys typed next reach the window with the focus.
 TEST_F(WindowTreeTest, TheFocusInAnInactiveWindowActivatesIt) {

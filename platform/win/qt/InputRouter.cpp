@@ -845,9 +845,19 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
   NativeWindow* n = NativeWindow::OfWidget(w);
   if (!n) return;
   switch (e->type()) {
+    case QEvent::WindowStateChange:
+      if (w->isWindow()) {
+        // Whether a restore brings the window back maximised: decided as it becomes an icon (a
+        // window manager can report the icon without the maximised flag it keeps for it); a
+        // change while it stays an icon leaves that as it was.
+        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+        if (!w->isMinimized()) n->restoreMaximized = false;
+        else if (!(old & Qt::WindowMinimized)) n->restoreMaximized = (old & Qt::WindowMaximized) != 0;
+      }
+      n->SyncGeometry();
+      break;
     case QEvent::Resize:
     case QEvent::Move:
-    case QEvent::WindowStateChange:
       n->SyncGeometry();
       break;
     case QEvent::WindowActivate:

@@ -93,6 +93,10 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   std::chrono::steady_clock::time_point placedAt{};
   // Where a top-level window maximised without a window manager (the layer sized it) goes back to.
   QRect bareNormal;
+  // A top-level window minimised from its maximised state goes back maximised when it is restored.
+  // Kept by the layer: a window manager's reports while it iconifies the window can leave the
+  // toolkit's state without its maximised flag.
+  bool restoreMaximized = false;
 
   // The class procedure: what DefWindowProc does for this window.
   virtual LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -457,12 +457,21 @@ BOOL ShowWindow(HWND h, int cmd) {
       case SW_SHOWMINNOACTIVE: w->showMinimized(); break;
       case SW_SHOWMAXIMIZED: WndShowMaximized(n); break;
       case SW_RESTORE:
+        // A minimised window comes back as it was before: maximised if it was.
+        if (w->isMinimized() && n->restoreMaximized) WndShowMaximized(n);
+        else if (w->isMinimized() || w->isMaximized()) WndShowNormal(n);
+        else w->show();
+        break;
       case SW_SHOWNORMAL:
         if (w->isMinimized() || w->isMaximized()) WndShowNormal(n);
         else w->show();
         break;
       case SW_SHOWNOACTIVATE:
         // The most recent size and position: a minimised window comes back as it was.
+        if (w->isMinimized() && n->restoreMaximized) {
+          WndShowMaximized(n);
+          break;
+        }
         if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->show();
         break;
