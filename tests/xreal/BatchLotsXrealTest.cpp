@@ -259,25 +259,10 @@ TEST_P(BatchLotsXreal, KeysAloneEditTheLotsAndOnlyTheConfirmButtonSendsThem) {
       return w.Id() == kBatchLotsPositionsGridId && w.Visible() && CellOf(s) == std::make_pair(row, 0);
     });
   };
-  l = Term().WaitFor([&](const UiLayout& now) { return secondRow(now).has_value(); }, 30s);
-  ASSERT_TRUE(l) << "the order panel shows no row of 0.20 lots";
-  at = SpotPoint(*secondRow(*l));
-  ASSERT_TRUE(at);
-  X().MoveTo(*at);
-  Term().Layout();
-  X().DoubleClick(*at);
-  const QString caption = QString::fromUtf8("平倉 #%1").arg(second);
-  QString lotsBox;
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* d = now.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == caption; });
-    const UiWindow* box = d ? now.Control(d->Hwnd(), kBatchLotsCloseLotsId) : nullptr;
-    if (!box || !OnScreen(d->Xid())) return false;
-    lotsBox = box->Hwnd();
-    return box->Text() == "0.20" && TakesKeys(now, lotsBox);
-  }, 20s);
-  ASSERT_TRUE(l) << "the close dialog of " << second << " has not the keyboard in its lots (focus "
-                 << Term().Layout()->focus.toStdString() << ")";
-  const QString closeDialog = l->ByHwnd(lotsBox)->Parent();
+  const std::optional<QString> opened = OpenCloseByRow(secondRow, second, "0.20");
+  ASSERT_TRUE(opened);
+  const QString closeDialog = *opened;
+  const QString lotsBox = Term().Layout()->Control(closeDialog, kBatchLotsCloseLotsId)->Hwnd();
   X().Type("0.03");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* box = now.ByHwnd(lotsBox);

@@ -369,8 +369,8 @@ TEST_P(KeyboardTraderXreal, ASellLimitIsPlacedFromF4ByTheKeysAlone) {
 }
 
 // F4's form by the keys: Tab to "+", Space shows the stops section; Tab to the stop-loss tick,
-// Space ticks it (its level filled); Shift+Tab back to "+", Space puts the section away; Return:
-// the broker opens the buy without a stop. The result page's continue clicked, "+" again: the
+// Space ticks it (its level filled); Shift+Tab back to "+", Space puts the section away; Shift+Tab
+// to the price box, Return: the broker opens the buy without a stop. The result page's continue clicked, "+" again: the
 // tick is there and the level reads as before.
 TEST_P(KeyboardTraderXreal, AStopTickedAndPutAwayIsNotSentAndComesBackWithTheSection) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
@@ -406,6 +406,16 @@ TEST_P(KeyboardTraderXreal, AStopTickedAndPutAwayIsNotSentAndComesBackWithTheSec
   l = Term().WaitFor([&](const UiLayout& now) { return now.Control(form, kTraderFormStopLossBoxId) == nullptr; }, 10s);
   ASSERT_TRUE(l) << "Space on + did not put the section away";
   Term().Shot("hidden-2-put-away");
+  // Return on "+" would press it again: the trader confirms from the price box before it.
+  bool onPrice = false;
+  for (int i = 0; i < 12 && !onPrice; ++i) {
+    const QString before = Term().Layout()->focus;
+    X().Key("Tab", true);
+    l = Term().WaitFor([&](const UiLayout& now) { return now.focus != before; }, 10s);
+    ASSERT_TRUE(l) << "Shift+Tab did not move the keys";
+    onPrice = KeysOn(*l, kTraderFormPriceId);
+  }
+  ASSERT_TRUE(onPrice) << "Shift+Tab from + does not reach the price box";
   X().Key("Return");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerPositions().empty(); }, 30s)) << "no position opened";
   const std::vector<_st_Data2_Pos> positions = BrokerPositions();

@@ -74,30 +74,9 @@ class TradeKeysXreal : public XrealBareOrOpenboxTest {
     }
     FAIL() << "Tab does not reach control " << id << "; the keys are on " << KeysAt();
   }
-  // The position's close dialog opened by a double click on its row: its hwnd once its lots box
-  // shows `lots` and has the keys.
+  // The position's close dialog opened by a double click on its row.
   std::optional<QString> OpenClose(DWORD id, const QString& lots) {
-    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return PositionRow(now).has_value(); }, 30s);
-    EXPECT_TRUE(l) << "no position row on the order panel";
-    if (!l) return std::nullopt;
-    std::optional<QPoint> at = SpotPoint(*PositionRow(*l));
-    if (!at) return std::nullopt;
-    X().MoveTo(*at);
-    Term().Layout();
-    X().DoubleClick(*at);
-    const QString caption = QString::fromUtf8("平倉 #%1").arg(id);
-    QString box;
-    l = Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* d = now.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == caption; });
-      const UiWindow* b = d ? now.Control(d->Hwnd(), kKeysCloseLotsId) : nullptr;
-      if (!b || !OnScreen(d->Xid())) return false;
-      box = b->Hwnd();
-      return b->Text() == lots && TakesKeys(now, box);
-    }, 20s);
-    EXPECT_TRUE(l) << "the close dialog of " << id << " has not the keys in its lots " << lots.toStdString() << " (keys on "
-                   << KeysAt() << ")";
-    if (!l) return std::nullopt;
-    return l->ByHwnd(box)->Parent();
+    return OpenCloseByRow([&](const UiLayout& now) { return PositionRow(now); }, id, lots);
   }
   // Types `text` and waits until box `hwnd` reads `reads` (the text typed, unless given).
   void TypeAndRead(const QString& hwnd, const char* text, const char* reads = nullptr) {

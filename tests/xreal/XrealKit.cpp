@@ -1150,6 +1150,32 @@ std::optional<UiLayout> XrealTest::OpenBatchClose() {
   return l;
 }
 
+std::optional<QString> XrealTest::OpenCloseByRow(const std::function<std::optional<FoundSpot>(const UiLayout&)>& row,
+                                                 unsigned long id, const QString& lots) {
+  constexpr int kCloseLotsId = 1338;  // the close dialog's lots box (手數)
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return row(now).has_value(); }, 30s);
+  EXPECT_TRUE(l) << "no row of position " << id << " on the order panel";
+  if (!l) return std::nullopt;
+  std::optional<QPoint> at = SpotPoint(*row(*l));
+  if (!at) return std::nullopt;
+  X().MoveTo(*at);
+  Term().Layout();
+  X().DoubleClick(*at);
+  const QString caption = QString::fromUtf8("平倉 #%1").arg(id);
+  QString box;
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = now.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == caption; });
+    const UiWindow* b = d ? now.Control(d->Hwnd(), kCloseLotsId) : nullptr;
+    if (!b || !OnScreen(d->Xid())) return false;
+    box = b->Hwnd();
+    return b->Text() == lots && TakesKeys(now, box);
+  }, 20s);
+  EXPECT_TRUE(l) << "the close dialog of " << id << " has not the keys in its lots " << lots.toStdString() << " (focus "
+                 << Term().Layout()->focus.toStdString() << ")";
+  if (!l) return std::nullopt;
+  return l->ByHwnd(box)->Parent();
+}
+
 bool XrealTest::StartWindowManager() {
   if (!ExecutableOnPath("openbox")) return false;
   std::vector<std::string> env = EnvironmentWithout({"DISPLAY"});

@@ -406,6 +406,11 @@ class XrealTest : public ::testing::Test {
   // positions page's batch close; the answer once the dialog shows (nullopt, the test failed, when
   // it does not).
   std::optional<UiLayout> OpenBatchClose();
+  // The close dialog of position `id` opened as the user does, by a double click on its row (`row`
+  // finds the row's spot on the order panel): the dialog once its lots box shows `lots` and holds
+  // the keys; nullopt (the test failed) when it does not.
+  std::optional<QString> OpenCloseByRow(const std::function<std::optional<FoundSpot>(const UiLayout&)>& row,
+                                        unsigned long id, const QString& lots);
   XServer& X() { return *x_; }
   Broker& Brk() { return *broker_; }
   BrokerProgram& BrkProgram() { return *brokerProgram_; }

@@ -8,6 +8,7 @@
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/Font.h"
+#include "platform/win/qt/InputRouter.h"
 #include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/NativeWindow.h"
 #include "platform/win/qt/SystemInfo.h"
@@ -55,7 +56,10 @@ class DialogNative : public NativeWindow {
         // (it would take the keys for nothing): its first tab stop does, as the desktop's dialog
         // gives it on. A dialog inside another window is left to that window.
         if (!(style & WS_CHILD) && ::GetFocus() == hwnd)
-          if (HWND first = NextDialogTabStop(hwnd, nullptr, false)) DialogSetFocus(first);
+          if (HWND first = NextDialogTabStop(hwnd, nullptr, false)) {
+            DialogSetFocus(first);
+            if (CInputRouter* r = CInputRouter::Instance(); r && ::GetFocus() == first) r->NoteHandedByActivation(first);
+          }
         return NativeWindow::DefProc(msg, wParam, lParam);
       case WM_NEXTDLGCTL:
         // lParam set: wParam is the control to focus; otherwise the next (0) or previous tab stop.

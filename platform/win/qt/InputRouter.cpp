@@ -126,7 +126,7 @@ BOOL CInputRouter::PreTranslate(MSG* msg) {
 
 HWND CInputRouter::Focus() const { return IsWindow(focus_) ? focus_ : nullptr; }
 
-HWND CInputRouter::SetFocusTo(HWND h, bool moveQtFocus) {
+HWND CInputRouter::SetFocusTo(HWND h, bool moveQtFocus, bool saveOld) {
   NativeWindow* n = N(h);
   HWND old = Focus();
   if (h && !n) return old;
@@ -134,7 +134,11 @@ HWND CInputRouter::SetFocusTo(HWND h, bool moveQtFocus) {
     if (n && moveQtFocus && n->widget) n->widget->setFocus(Qt::OtherFocusReason);
     return old;
   }
-  if (old && (!h || GetAncestorWindow(h) != GetAncestorWindow(old))) SaveFocus(old);
+  // A control the keyboard goes to is the user's (or the program's) choice, unless the focus only
+  // leaves the program's windows, or comes back to the control it was handed to (an activation
+  // giving a window's own focus back, the toolkit's own focus restore); a press is a choice.
+  if (h && !restoring_ && h != handedByActivation_) handedByActivation_ = nullptr;
+  if (saveOld && old && (!h || GetAncestorWindow(h) != GetAncestorWindow(old))) SaveFocus(old);
   focus_ = h;
   if (old) SendMessageW(old, WM_KILLFOCUS, WPARAM(h), 0);
   if (focus_ != h || !IsWindow(h)) return old;  // a handler moved the focus on
@@ -154,7 +158,9 @@ void CInputRouter::RestoreFocus(HWND top, bool asDialog) {
   if (saved == savedFocus_.end()) return;
   NativeWindow* n = N(saved->second);
   if (!n || !n->widget || !n->widget->isVisible() || !n->widget->isEnabled() || GetAncestorWindow(n->hwnd) != top) return;
+  restoring_ = true;
   SetFocusTo(n->hwnd);
+  restoring_ = false;
   if (asDialog && (SendMessageW(n->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) SendMessageW(n->hwnd, EM_SETSEL, 0, -1);
 }
 
@@ -401,8 +407,13 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
   // The press this one may be the second of: the last one delivered, unless a press came between
   // that no window of the program took (a menu's).
   LastPress first;
-  if (!enter && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick))
+  if (!enter && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
     first = std::exchange(lastPress_, LastPress{});
+    // A press into the control the keyboard was handed to makes it the user's choice.
+    if (NativeWindow* pressed = NativeWindow::OfWidget(receiver);
+        pressed && handedByActivation_ && (pressed->hwnd == handedByActivation_ || IsChild(handedByActivation_, pressed->hwnd)))
+      handedByActivation_ = nullptr;
+  }
   CCursorService& cursor = CCursorService::Instance();
   QPoint gq = e->globalPosition().toPoint();
   POINT global = cursor.Clamp(POINT{gq.x(), gq.y()});

@@ -31,7 +31,8 @@ class CInputRouter : public QObject {
 
   HWND Focus() const;
   // Moves the focus: WM_KILLFOCUS to the old window, WM_SETFOCUS to the new; returns the old.
-  HWND SetFocusTo(HWND h, bool moveQtFocus = true);
+  // `saveOld` off: the old window's top-level window does not keep it for its next activation.
+  HWND SetFocusTo(HWND h, bool moveQtFocus = true, bool saveOld = true);
   HWND Capture() const;
   HWND SetCaptureTo(HWND h);
   BOOL ReleaseCaptureNow();
@@ -52,6 +53,15 @@ class CInputRouter : public QObject {
     savedFocus_.erase(h);
     std::erase_if(savedFocus_, [h](const auto& saved) { return saved.second == h; });
   }
+  // Control `h` gave up the keyboard for good: no activation gives it back to it.
+  void ForgetSavedFocusOn(HWND h) {
+    std::erase_if(savedFocus_, [h](const auto& saved) { return saved.second == h; });
+  }
+  // Control `h` took the keyboard from its window, which was given it as it was activated (a
+  // dialog hands it on to its first tab stop): no control the user chose. Until a press, or the
+  // focus moving to another window (Tab, the program), HandedByActivation() names it.
+  void NoteHandedByActivation(HWND h) { handedByActivation_ = h; }
+  HWND HandedByActivation() const { return handedByActivation_; }
   // Top-level window `gone` is being hidden or destroyed: when it is the active window, its owner
   // becomes active (the main window when the owner cannot be), so the keyboard stays with the
   // program rather than falling to no window at all.
@@ -130,6 +140,8 @@ class CInputRouter : public QObject {
     HWND focus = nullptr;
   } pressFocus_;
   HWND focus_ = nullptr;
+  HWND handedByActivation_ = nullptr;
+  bool restoring_ = false;  // RestoreFocus is giving a window's own focus back
   HWND capture_ = nullptr;
   HWND active_ = nullptr;
   HWND previousActive_ = nullptr;  // the active window before the program made another one active

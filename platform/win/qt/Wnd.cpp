@@ -200,10 +200,18 @@ void Rehost(NativeWindow* n) {
   // A control with the keyboard keeps it when the window holding it moves to another parent (the
   // toolkit takes its focus from a widget it moves into another window).
   const HWND focus = ::GetFocus();
-  const bool keepsFocus = focus && ::IsChild(n->hwnd, focus);
-  // A window of its own that has the keyboard itself, no control of it chosen (it took it as it was
-  // activated), gives it up as it becomes a child, before it moves: the user's focus is elsewhere.
-  if (router && focus && focus == n->hwnd && w->isWindow() && n->IsChild()) router->SetFocusTo(nullptr, false);
+  // A window of its own that has the keyboard itself, or in a control it handed it to as it was
+  // activated, no control of it chosen, gives it up as it becomes a child, before it moves: the
+  // user's focus is elsewhere.
+  const bool activationOnly =
+      focus && (focus == n->hwnd || (router && focus == router->HandedByActivation() && ::IsChild(n->hwnd, focus)));
+  const bool keepsFocus = focus && ::IsChild(n->hwnd, focus) && !(activationOnly && w->isWindow() && n->IsChild());
+  if (router && activationOnly && w->isWindow() && n->IsChild()) {
+    // Nor does an activation during the move give it back.
+    router->ForgetSavedFocus(n->hwnd);
+    router->ForgetSavedFocusOn(focus);
+    router->SetFocusTo(nullptr, false, false);
+  }
   bool wasShown = !w->isHidden();
   QRect g = PlacedRect(n);
   if (n->IsChild()) {
