@@ -247,14 +247,10 @@ void CDlgOdd::OnSubmitTimer(UINT_PTR id) {
         else OnMarketTimeout();
       }
       return;
-    case kTimerFocus: {
+    case kTimerFocus:
       KillTimer(kTimerFocus);
-      // Again once the window is up, unless the trader's keys already moved on to another control
-      // of the form (a Shift+Tab typed at once is not taken back).
-      const HWND focus = ::GetFocus();
-      if (focus == m_editPrice.m_hWnd || focus == m_hWnd || !::IsChild(m_hWnd, focus)) GotoDlgCtrl(&m_editPrice);
+      GotoDlgCtrl(&m_editPrice);
       return;
-    }
     case kTimerRepeat:
       if (m_bButtonHeld) RepeatStep(m_nPressedZone);
       else KillTimer(kTimerRepeat);

@@ -328,9 +328,15 @@ TEST_P(KeyboardTraderXreal, ASellLimitIsPlacedFromF4ByTheKeysAlone) {
   std::optional<UiLayout> l = OpenFormByF4();
   ASSERT_TRUE(l);
   const QString form = DialogWith(*l, kTraderFormConfirmId)->Hwnd();
-  for (int i = 0; i < 3; ++i) X().Key("Tab", true);
-  l = Term().WaitFor([&](const UiLayout& now) { return KeysOn(now, kTraderFormTabsId); }, 10s);
-  ASSERT_TRUE(l) << "Shift+Tab from the price box does not reach the tabs";
+  // Key by key, each once the last has moved the keys (the form puts them in its price box once
+  // more as it appears).
+  for (int i = 0; i < 6 && !(l && KeysOn(*l, kTraderFormTabsId)); ++i) {
+    const QString before = Term().Layout()->focus;
+    X().Key("Tab", true);
+    l = Term().WaitFor([&](const UiLayout& now) { return now.focus != before; }, 10s);
+    ASSERT_TRUE(l) << "Shift+Tab did not move the keys";
+  }
+  ASSERT_TRUE(l && KeysOn(*l, kTraderFormTabsId)) << "Shift+Tab from the price box does not reach the tabs";
   Term().Shot("limit-1-tabs");
   X().Key("Right");
   // The pending page: its kinds shown.
