@@ -143,11 +143,7 @@ TEST_P(DeskFocusXreal, OneClickOnMinimiseLeavesTheFrameAnIconUntilRestored) {
     const UiWindow* w = now ? now->ByHwnd(panel) : nullptr;
     return w && w->Visible() && X().Viewable(w->Xid(), false);
   };
-  const auto frameState = [](const UiLayout& now) {
-    const UiWindow* top = now.Find([](const UiWindow& w) { return w.Spot("toplogo-frame").has_value(); });
-    return top ? top->Spot("toplogo-frame")->value("text").toString() : QString();
-  };
-  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return frameState(now) == "zoomed" && Shown(now, kDeskMinimizeId); }, 30s);
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return FrameState(now) == "zoomed" && Shown(now, kDeskMinimizeId); }, 30s);
   ASSERT_TRUE(l) << "the frame did not open maximised";
   const unsigned long frameXid = l->ByHwnd(frameHwnd_)->Xid();
   const std::optional<QRect> whole = X().Geometry(frameXid);
@@ -159,7 +155,7 @@ TEST_P(DeskFocusXreal, OneClickOnMinimiseLeavesTheFrameAnIconUntilRestored) {
   ASSERT_TRUE(at);
   X().MoveTo(*at);
   X().Click(*at);
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return frameState(now) == "iconic" && iconic(); }, 20s))
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return FrameState(now) == "iconic" && iconic(); }, 20s))
       << "one click on minimise did not make the frame an icon (WM_STATE " << X().WmState(frameXid).value_or(-1) << ")";
   EXPECT_TRUE(WaitUntil([&] { return !panelShown(); }, 10s)) << "the floating panel stayed on the screen";
   // Once what the click asked of the window manager is dealt with, still an icon a while later.
@@ -170,13 +166,13 @@ TEST_P(DeskFocusXreal, OneClickOnMinimiseLeavesTheFrameAnIconUntilRestored) {
   ASSERT_TRUE(l);
   const QImage asIcon = X().Screen();
   Term().Shot("minimise-1-icon");
-  EXPECT_EQ(frameState(*l), "iconic");
+  EXPECT_EQ(FrameState(*l), "iconic");
 
   ASSERT_TRUE(Term().StartAgain()) << "the second start did not end";
   l = Term().WaitFor([&](const UiLayout& now) {
-    return frameState(now) == "zoomed" && !iconic() && X().Viewable(frameXid, false) && X().Geometry(frameXid) == whole;
+    return FrameState(now) == "zoomed" && !iconic() && X().Viewable(frameXid, false) && X().Geometry(frameXid) == whole;
   }, 30s);
-  ASSERT_TRUE(l) << "the frame did not come back maximised (" << frameState(*Term().Layout()).toStdString() << ")";
+  ASSERT_TRUE(l) << "the frame did not come back maximised (" << FrameState(*Term().Layout()).toStdString() << ")";
   EXPECT_TRUE(WaitDrawn(*whole, asIcon, 0.5)) << "the frame came back undrawn";
   EXPECT_TRUE(WaitUntil(panelShown, 20s)) << "the floating panel did not come back with the frame";
   Term().Shot("minimise-2-restored");

@@ -70,6 +70,19 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
     }() << ")";
     return l;
   }
+  // Tab (Shift+Tab with `shift`) key by key, each once the last has moved the keys, until control
+  // `id` holds them (at most `most` keys); the layout that shows it, nullopt when it never does.
+  std::optional<UiLayout> TabUntil(bool shift, int id, int most) {
+    std::optional<UiLayout> l = Term().Layout();
+    for (int i = 0; i < most && !(l && KeysOn(*l, id)); ++i) {
+      const QString before = Term().Layout()->focus;
+      X().Key("Tab", shift);
+      l = Term().WaitFor([&](const UiLayout& now) { return now.focus != before; }, 10s);
+      if (!l) return std::nullopt;
+    }
+    if (l && KeysOn(*l, id)) return l;
+    return std::nullopt;
+  }
   // The screen inside `area` once its drawing has settled (the same across a turn of the program).
   QImage Settled(const QRect& area) {
     std::optional<QImage> last;
@@ -328,15 +341,9 @@ TEST_P(KeyboardTraderXreal, ASellLimitIsPlacedFromF4ByTheKeysAlone) {
   std::optional<UiLayout> l = OpenFormByF4();
   ASSERT_TRUE(l);
   const QString form = DialogWith(*l, kTraderFormConfirmId)->Hwnd();
-  // Key by key, each once the last has moved the keys (the form puts them in its price box once
-  // more as it appears).
-  for (int i = 0; i < 6 && !(l && KeysOn(*l, kTraderFormTabsId)); ++i) {
-    const QString before = Term().Layout()->focus;
-    X().Key("Tab", true);
-    l = Term().WaitFor([&](const UiLayout& now) { return now.focus != before; }, 10s);
-    ASSERT_TRUE(l) << "Shift+Tab did not move the keys";
-  }
-  ASSERT_TRUE(l && KeysOn(*l, kTraderFormTabsId)) << "Shift+Tab from the price box does not reach the tabs";
+  // Key by key (the form puts the keys in its price box once more as it appears).
+  l = TabUntil(true, kTraderFormTabsId, 6);
+  ASSERT_TRUE(l) << "Shift+Tab from the price box does not reach the tabs";
   Term().Shot("limit-1-tabs");
   X().Key("Right");
   // The pending page: its kinds shown.
@@ -376,23 +383,15 @@ TEST_P(KeyboardTraderXreal, ASellLimitIsPlacedFromF4ByTheKeysAlone) {
 
 // F4's form by the keys: Tab to "+", Space shows the stops section; Tab to the stop-loss tick,
 // Space ticks it (its level filled); Shift+Tab back to "+", Space puts the section away; Shift+Tab
-// to the price box, Return: the broker opens the buy without a stop. The result page's continue clicked, "+" again: the
-// tick is there and the level reads as before.
+// to the price box, Return: the broker opens the buy without a stop. The result page's continue
+// clicked, "+" again: the tick is there and the level reads as before.
 TEST_P(KeyboardTraderXreal, AStopTickedAndPutAwayIsNotSentAndComesBackWithTheSection) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
   std::optional<UiLayout> l = OpenFormByF4();
   ASSERT_TRUE(l);
   const QString form = DialogWith(*l, kTraderFormConfirmId)->Hwnd();
-  bool onExpand = false;
-  for (int i = 0; i < 12 && !onExpand; ++i) {
-    const QString before = Term().Layout()->focus;
-    X().Key("Tab");
-    l = Term().WaitFor([&](const UiLayout& now) { return now.focus != before; }, 10s);
-    ASSERT_TRUE(l) << "Tab did not move the keys";
-    onExpand = KeysOn(*l, kTraderFormExpandId);
-  }
-  ASSERT_TRUE(onExpand) << "Tab does not reach the stops section's +";
+  ASSERT_TRUE(TabUntil(false, kTraderFormExpandId, 12)) << "Tab does not reach the stops section's +";
   X().Key("space");
   l = Term().WaitFor([&](const UiLayout& now) { return now.Control(form, kTraderFormStopLossBoxId) != nullptr; }, 10s);
   ASSERT_TRUE(l) << "Space on + did not show the stops section";
@@ -413,15 +412,7 @@ TEST_P(KeyboardTraderXreal, AStopTickedAndPutAwayIsNotSentAndComesBackWithTheSec
   ASSERT_TRUE(l) << "Space on + did not put the section away";
   Term().Shot("hidden-2-put-away");
   // Return on "+" would press it again: the trader confirms from the price box before it.
-  bool onPrice = false;
-  for (int i = 0; i < 12 && !onPrice; ++i) {
-    const QString before = Term().Layout()->focus;
-    X().Key("Tab", true);
-    l = Term().WaitFor([&](const UiLayout& now) { return now.focus != before; }, 10s);
-    ASSERT_TRUE(l) << "Shift+Tab did not move the keys";
-    onPrice = KeysOn(*l, kTraderFormPriceId);
-  }
-  ASSERT_TRUE(onPrice) << "Shift+Tab from + does not reach the price box";
+  ASSERT_TRUE(TabUntil(true, kTraderFormPriceId, 12)) << "Shift+Tab from + does not reach the price box";
   X().Key("Return");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerPositions().empty(); }, 30s)) << "no position opened";
   const std::vector<_st_Data2_Pos> positions = BrokerPositions();
