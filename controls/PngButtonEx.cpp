@@ -263,7 +263,7 @@ void CPngButtonEx::DrawKeyboardMark(CDC* dc, const CRect& rc) {
 
 void CPngButtonEx::OnKeyClick() {
   m_bChecked = !m_bChecked;
-  if (CWnd* parent = GetParent()) parent->PostMessage(m_nNotifyMessage, WPARAM(GetDlgCtrlID()), 0);
+  if (CWnd* parent = GetParent()) parent->PostMessage(m_nNotifyMessage, WPARAM(GetDlgCtrlID()), kByKeyboard);
   Invalidate(FALSE);
 }
 

@@ -11,6 +11,8 @@
 
 class CPngButtonEx : public CWnd {
  public:
+  // The notify message's lParam for a click made with the keyboard (0: by the pointer).
+  static constexpr LPARAM kByKeyboard = 1;
   // The image states of the strip.
   static constexpr int kStateNormal = 0;
   static constexpr int kStatePressed = 1;  // also "checked" in check mode

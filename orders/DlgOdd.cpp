@@ -455,10 +455,10 @@ LRESULT CDlgOdd::OnOrderConfirm() {
   if (m_nSubmitState == 1 || m_nBoxesUp > 0) return 0;
   // The confirm button and the result page's first button are one button at one place: the second
   // click of a double click that sent an order lands on the result page, and one more would place
-  // the same order again on the form it brings back. Clicks that close after a send, or after the
-  // form came back, do nothing.
-  if (m_nSubmitState == 2 && DlgOddWithinDoubleClick(m_confirmedAt)) return 0;
-  if (m_nSubmitState == 0 && DlgOddWithinDoubleClick(m_formShownAt)) return 0;
+  // the same order again on the form it brings back. Clicks that close after a click that sent,
+  // or that brought the form back, do nothing; keys are no half of a double click.
+  if (m_bConfirmByPointer && m_nSubmitState == 2 && DlgOddWithinDoubleClick(m_confirmedAt)) return 0;
+  if (m_bConfirmByPointer && m_nSubmitState == 0 && DlgOddWithinDoubleClick(m_formShownAt)) return 0;
   if (m_nSubmitState == 2) {
     // Continue or back, by the outcome.
     if (m_bModify) {
@@ -483,7 +483,7 @@ LRESULT CDlgOdd::OnOrderConfirm() {
     const bool refreshStops = m_nResultCode != -2 && (m_bModify ? !m_bSucceeded : m_bSucceeded);
     m_nSubmitState = 0;
     m_nResultCode = 0;
-    m_formShownAt = GetTickCount64();
+    m_formShownAt = m_bConfirmByPointer ? GetTickCount64() : 0;
     LayoutControls();
     UpdateQuickLotButtons();
     if (refreshStops) SetStopEditLimits();
@@ -751,7 +751,11 @@ void CDlgOdd::UpdateConfirmButtonImages() {
 BOOL CDlgOdd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   LRESULT answer = 0;
   switch (msg) {
-    case kMsgConfirm: answer = OnOrderConfirm(); break;
+    case kMsgConfirm:
+      m_bConfirmByPointer = lParam != CPngButtonEx::kByKeyboard;
+      answer = OnOrderConfirm();
+      m_bConfirmByPointer = false;
+      break;
     case kMsgSecond: answer = OnOrderCancel(); break;
     case kMsgProgress: answer = OnClosePending(); break;
     case kMsgLogin: answer = OnLoginWindowReset(); break;

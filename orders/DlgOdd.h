@@ -306,6 +306,7 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   int m_nBoxesUp = 0;  // message boxes of this dialog showing now
   ULONGLONG m_confirmedAt = 0;  // tick count of the confirm that handed the last request over
   ULONGLONG m_formShownAt = 0;  // tick count when the form came back after a result
+  bool m_bConfirmByPointer = false;  // the confirm being handled is a click by the pointer
 
   // Controls.
   CTradeEdit2 m_editPrice, m_editLots, m_editStopLoss, m_editTakeProfit;

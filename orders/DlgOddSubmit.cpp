@@ -226,7 +226,7 @@ BOOL CDlgOdd::BuildAndSubmit() {
 
 void CDlgOdd::BeginSubmit() {
   m_submitStart = GetTickCount64();
-  m_confirmedAt = m_submitStart;
+  m_confirmedAt = m_bConfirmByPointer ? m_submitStart : 0;
   m_bSendPending = 1;
   m_nSubmitState = 1;
   ClearResultFields();

@@ -160,4 +160,38 @@ TEST_F(ConfirmTwiceBrokerTest, EachConfirmGivenTwiceSendsOneRequestAndTheBookEnd
   ExpectRegistryEmptyAndEachRequestOnce();
 }
 
+// An order sent by the keys leaves no click to pair with: the result page's continue, clicked at
+// once, brings the form back (the pause a second click of a double click needs is for the pointer).
+TEST_F(ConfirmTwiceBrokerTest, AfterAnOrderSentByTheKeysOneClickAtOnceContinues) {
+  ASSERT_NO_FATAL_FAILURE(LoginAndQuote());
+  const struct {
+    const char* name;
+    std::function<void()> send;
+  } rows[] = {
+      {"Return in the lots box", [&] { input::Key(Odd().m_editLots.m_hWnd, Qt::Key_Return); }},
+      {"Space on the focused confirm",
+       [&] {
+         Odd().m_btnConfirm.SetFocus();
+         input::Key(Odd().m_btnConfirm.m_hWnd, Qt::Key_Space);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OpenOrderEntry(DWORD(gold), 1, 0, "XAUUSD");
+    TypeLots("0.10");
+    const std::size_t held = Positions().size();
+    row.send();
+    PumpMessages();  // the button's click is posted
+    // The form sends on its timer; the broker answers at once: the click comes well inside the
+    // double-click interval of the confirm.
+    vclock::Advance(310);
+    ASSERT_TRUE(PumpUntil([&] { return Odd().m_nSubmitState == 2 && Positions().size() == held + 1; }));
+    ASSERT_LT(310, int(GetDoubleClickTime()));
+    ClickNow(Odd().m_btnConfirm.m_hWnd, 10, 10);
+    PumpMessages();
+    EXPECT_EQ(Odd().m_nSubmitState, 0) << "one click on continue did not bring the form back";
+    HideOrderWindows();
+  }
+}
+
 }  // namespace

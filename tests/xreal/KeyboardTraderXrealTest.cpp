@@ -428,14 +428,10 @@ TEST_P(KeyboardTraderXreal, AStopTickedAndPutAwayIsNotSentAndComesBackWithTheSec
   ASSERT_TRUE(l) << "no result page";
   std::optional<QPoint> at = Term().Centre(*l->Control(form, kTraderFormConfirmId));
   ASSERT_TRUE(at);
-  // A click soon after the confirm is taken for its second half and does nothing: the user clicks
-  // again.
-  bool back = false;
-  for (int attempt = 0; attempt < 3 && !back; ++attempt) {
-    HumanClick(*at);
-    back = Term().WaitFor([&](const UiLayout& now) { return now.Control(form, kTraderFormExpandId) != nullptr; }, 5s).has_value();
-  }
-  ASSERT_TRUE(back) << "the form did not come back";
+  // One click (the order went out by Return: no earlier click for this one to pair with).
+  HumanClick(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.Control(form, kTraderFormExpandId) != nullptr; }, 20s))
+      << "one click on continue did not bring the form back";
   l = Term().Layout();
   ASSERT_TRUE(l);
   at = Term().Centre(*l->Control(form, kTraderFormExpandId));
