@@ -51,7 +51,7 @@ class CInputRouter : public QObject {
   // is not given back.
   void ForgetSavedFocus(HWND h) {
     savedFocus_.erase(h);
-    std::erase_if(savedFocus_, [h](const auto& saved) { return saved.second == h; });
+    ForgetSavedFocusOn(h);
   }
   // Control `h` gave up the keyboard for good: no activation gives it back to it.
   void ForgetSavedFocusOn(HWND h) {
