@@ -323,6 +323,8 @@ TEST_F(GridKeysTest, AGridInTheDialogsTabWalkTakesAndLeavesTheKeys) {
 // dialog's Tab walk only: rendered with and without the keys, the pictures differ on that cell's
 // inner edge and nowhere else.
 TEST_F(GridKeysTest, TheFocusedCellIsMarkedWhileTheGridHoldsTheKeys) {
+  // The window shows the keyboard's cues, as once keys moved the keyboard.
+  owner.SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS));
   grid.SetFocusCell(2, 2);
   grid.SetSelectedRange(2, 2, 2, 2);
   ::SetFocus(owner.m_hWnd);

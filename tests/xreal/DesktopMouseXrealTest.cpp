@@ -26,6 +26,8 @@ const QString kMouseCloseModeTip = QStringLiteral("平倉確認");  // the posit
 constexpr int kMouseMaximizeId = 10002;  // the title bar's maximise and restore button
 constexpr int kMouseCloseId = 10003;     // the title bar's close button
 constexpr int kMouseExitOk = 1, kMouseExitCancel = 2;  // the exit question's buttons
+constexpr int kMouseMiniModeId = 10004;     // the title bar's button to the mini window
+constexpr int kMouseMiniMinimizeId = 6501;  // the mini window's ▁
 
 class DesktopMouseXreal : public XrealBareOrOpenboxTest {
  protected:
@@ -433,6 +435,96 @@ TEST_P(DesktopMouseXreal, TheListsTipGoesWhenThePointerGoesOntoAnotherProgramsWi
       << "back on the list, its tip did not show again";
   Term().Shot("3-back-on-the-list");
   X().DestroyWindow(otherXid);
+}
+
+// The frame restored, the quote board given the keys by a click on gold's name; one click on the
+// title bar's ×: the exit question, which Escape cancels. The keys are back on the board, not on
+// the ×: Space asks nothing. Under a window manager the mini window's ▁ clicked makes it an icon;
+// back by Alt+Tab, Space does not make it an icon again.
+TEST_P(DesktopMouseXreal, ACaptionButtonTakesNoKeysSoSpaceAfterItAsksNothing) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "zoomed"; }, 30s);
+  ASSERT_TRUE(l) << "the frame did not open maximised";
+  const auto button = [](const UiLayout& now, int id) {
+    return now.Find([id](const UiWindow& w) { return w.Id() == id && w.Visible() && w.Child(); });
+  };
+  std::optional<QPoint> at = Term().Centre(*button(*l, kMouseMaximizeId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "normal"; }, 20s);
+  ASSERT_TRUE(l) << "the restore button did not restore the frame";
+  SettledFrame(l->ByHwnd(frameHwnd_)->Xid());
+
+  // The board takes the keys by a click on gold's name.
+  l = Term().WaitFor([](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); }, 30s);
+  ASSERT_TRUE(l) << "no gold on the quote board";
+  const std::optional<FoundSpot> price = FindGoldBuyPriceCell(*l);
+  const QString board = price->window->Hwnd();
+  const std::optional<FoundSpot> name = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
+    return w.Hwnd() == board && CellOf(s) == std::make_pair(CellOf(price->spot).first, 0);
+  });
+  ASSERT_TRUE(name);
+  at = SpotPoint(*name);
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, board); }, 20s)) << "the board took no keys";
+
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  at = Term().Centre(*button(*l, kMouseCloseId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  const auto asked = [&](const UiLayout& now) {
+    const UiWindow* b = ExitQuestionButton(now, kMouseExitCancel);
+    return b && OnScreen(b->Xid());
+  };
+  ASSERT_TRUE(Term().WaitFor(asked, 20s)) << "the × asked nothing";
+  ASSERT_TRUE(WaitManagerSettled());
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return asked(now) && TakesKeys(now, now.focus); }, 20s))
+      << "the exit question has not the keys";
+  Term().Shot("caption-1-exit-question");
+  X().Key("Escape");
+  l = Term().WaitFor([&](const UiLayout& now) { return !ExitQuestionButton(now, kMouseExitCancel) && TakesKeys(now, board); }, 20s);
+  ASSERT_TRUE(l) << "after Escape the keys are not back on the board (they are on " << [&] {
+    const std::optional<UiLayout> now = Term().Layout();
+    const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
+    return f ? f->Class().toStdString() + " id " + std::to_string(f->Id()) : std::string("nothing");
+  }() << ")";
+  X().Key("space");
+  EXPECT_FALSE(Term().WaitFor(asked, 3s)) << "Space asked to exit again";
+  EXPECT_TRUE(Term().Process().Running());
+  Term().Shot("caption-2-space-asked-nothing");
+
+  if (!GetParam()) return;  // without a window manager no Alt+Tab brings an icon back
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  at = Term().Centre(*button(*l, kMouseMiniModeId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* b = button(now, kMouseMiniMinimizeId);
+    return b && b->Xid() && OnScreen(b->Xid());
+  }, 30s);
+  ASSERT_TRUE(l) << "the mini window did not show";
+  ASSERT_TRUE(WaitManagerSettled());
+  const unsigned long mini = l->ByHwnd(button(*l, kMouseMiniMinimizeId)->Parent())->Xid();
+  const QString miniHwnd = button(*l, kMouseMiniMinimizeId)->Parent();
+  at = Term().Centre(*button(*l, kMouseMiniMinimizeId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 3L; }, testwait::Budget(20s))) << "▁ did not make the mini window an icon";
+  Term().Shot("caption-3-mini-icon");
+  X().Chord("Alt_L", "Tab");
+  ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 1L; }, testwait::Budget(20s))) << "Alt+Tab did not bring the mini window back";
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(now.focus);
+    return f && TopLevelOf(now, f->Hwnd()) && TopLevelOf(now, f->Hwnd())->Hwnd() == miniHwnd && TakesKeys(now, now.focus);
+  }, 20s)) << "the mini window back has not the keys";
+  Term().Shot("caption-4-mini-back");
+  X().Key("space");
+  ASSERT_TRUE(WaitInputTaken());
+  EXPECT_FALSE(WaitUntil([&] { return X().WmState(mini) == 3L; }, testwait::Budget(3s))) << "Space made the mini window an icon again";
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopMouseXreal, ::testing::Bool(),

@@ -3,7 +3,7 @@
 // close's grid takes Tab in, its cell takes the keys (marked on the screen), Down moves it, Space
 // leaves a row out, Tab leaves, and the confirm closes the ticked rows only; the stops dialog opens
 // with the keys on its stop-loss tick and sets both levels by Tab, Space, digits and Return (a tick
-// by the pointer leaves the next Tab to its box); a sell limit is placed from F4 by the keys alone;
+// by the pointer gives its box the keys); a sell limit is placed from F4 by the keys alone;
 // a stop ticked in the order form's stops section and the section put away again is not sent, and
 // the section shown again has the tick and the level back.
 #include <gtest/gtest.h>
@@ -240,8 +240,8 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
 
 // A gold buy's stops dialog from its row's menu: the keys are on the stop-loss tick (its mark on
 // the screen); Space ticks it and fills the nearest level; Tab takes the keys into its box with
-// the level selected; a level typed there. The take-profit ticked with the pointer; Tab goes to
-// its box, a level typed. Return: the broker books both levels as typed.
+// the level selected; a level typed there. The take-profit ticked with the pointer: its box has
+// the keys with its level selected, a level typed. Return: the broker books both levels as typed.
 TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndReturn) {
   const DWORD id = DWORD(SeedGoldPosition(0.10));
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
@@ -298,7 +298,7 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
     return box && box->Text() == stopLoss;
   }, 10s)) << "the box does not read " << stopLoss.toStdString() << " (the typed level did not replace the selected one)";
 
-  // The take-profit ticked with the pointer; the next Tab reaches its box.
+  // The take-profit ticked with the pointer: its box takes the keys with the level it filled in.
   l = Term().Layout();
   ASSERT_TRUE(l);
   at = Term().Centre(*l->Control(dialog, kTraderTakeProfitBoxId));
@@ -306,12 +306,10 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
   HumanClick(*at);
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* box = now.Control(dialog, kTraderTakeProfitEditId);
-    return box && box->Enabled() && box->Text().contains('.') && KeysOn(now, kTraderTakeProfitBoxId);
+    return box && box->Enabled() && box->Text().contains('.') && KeysOn(now, kTraderTakeProfitEditId);
   }, 10s);
-  ASSERT_TRUE(l) << "a click on the take-profit tick opened no level";
+  ASSERT_TRUE(l) << "a click on the take-profit tick opened no level with the keys";
   const double nearestProfit = l->Control(dialog, kTraderTakeProfitEditId)->Text().toDouble();
-  l = KeyTo("Tab", false, kTraderTakeProfitEditId, "Tab after the click on the tick did not reach its box");
-  ASSERT_TRUE(l);
   const QString takeProfit = QString::number(std::ceil(nearestProfit) + 2.5, 'f', 2);
   X().Type(takeProfit.toStdString());
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {

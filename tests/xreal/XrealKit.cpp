@@ -310,6 +310,17 @@ void XServer::Chord(const char* modifier, const char* keysym) {
   XSync(dpy_, False);
 }
 
+void XServer::KeyDown(const char* keysym) {
+  XAutoRepeatOn(dpy_);
+  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym)), True, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XServer::KeyUp(const char* keysym) {
+  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym)), False, CurrentTime);
+  XSync(dpy_, False);
+}
+
 void XServer::Type(const std::string& text) {
   // The keys of a US layout: the shifted ones with Shift.
   static const struct {

@@ -92,6 +92,10 @@ class XServer {
   void Key(const char* keysym, bool shift = false);
   // One key held down with a modifier key ("Alt_L", "Control_L"), as a chord.
   void Chord(const char* modifier, const char* keysym);
+  // A key by its X key name taken down and left down, as a finger rests on it: the server's own
+  // auto-repeat is on and repeats it as a keyboard does until KeyUp lets it go.
+  void KeyDown(const char* keysym);
+  void KeyUp(const char* keysym);
   // ASCII letters, digits, spaces and the punctuation of addresses and formulas (. , : ; - _ ( )
   // = / +), one key per character.
   void Type(const std::string& text);
