@@ -515,7 +515,12 @@ TEST_P(DesktopMouseXreal, ACaptionButtonTakesNoKeysSoSpaceAfterItAsksNothing) {
   HumanClick(*at);
   ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 3L; }, testwait::Budget(20s))) << "▁ did not make the mini window an icon";
   Term().Shot("caption-3-mini-icon");
-  X().Chord("Alt_L", "Tab");
+  // Alt held, Tab, then Alt let go once the window manager took the cycle it started.
+  X().KeyDown("Alt_L");
+  X().Key("Tab");
+  ASSERT_TRUE(WaitManagerSettled());
+  std::this_thread::sleep_for(testwait::Budget(300ms));
+  X().KeyUp("Alt_L");
   ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 1L; }, testwait::Budget(20s))) << "Alt+Tab did not bring the mini window back";
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* f = now.ByHwnd(now.focus);

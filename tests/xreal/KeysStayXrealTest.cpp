@@ -927,6 +927,7 @@ TEST_P(KeysStayXreal, TabWalksTheTradeSettingsLotsTab) {
 // sends nothing more: the broker received the one order and holds one position more.
 TEST_P(KeysStayXreal, AReturnHeldOverTheOneClickOutcomeSendsNothingMore) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
   ASSERT_NO_FATAL_FAILURE(TradeByDoubleClick());
   ASSERT_NO_FATAL_FAILURE(ClickQuoteRow());
   ASSERT_TRUE(ChooseMenu({QString::fromUtf8("圖表")}, {{QString::fromUtf8("報價卡片")}})) << "no quote cards in the Charts menu";

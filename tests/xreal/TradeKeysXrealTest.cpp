@@ -388,12 +388,13 @@ TEST_P(TradeKeysXreal, AReturnHeldDownInTheOrderFormPlacesOneOrder) {
   EXPECT_EQ(BrokerPositions().size(), positions + 1);
 }
 
-// Return held 1.5 s in the close of a 0.50 position with 0.20 typed closes 0.20 once; in the
-// batch close of what is left (three positions) it closes each once; in the change of a resting
-// buy limit, with a price typed, it sends one change, and the book holds that price.
+// Return held 1.5 s in the close of a 0.50 position with 0.20 typed closes 0.20 once; on the
+// batch close's 確定, with what is left listed (three positions), it closes each once; in the
+// change of a resting buy limit, with a price typed, it sends one change, and the book holds that
+// price.
 TEST_P(TradeKeysXreal, AReturnHeldDownClosesChangesAndClosesTheBatchOnce) {
-  const DWORD id = DWORD(SeedGoldPosition(0.50));
   const DWORD others[2] = {DWORD(SeedGoldPosition(0.30)), DWORD(SeedGoldPosition(0.20))};
+  const DWORD id = DWORD(SeedGoldPosition(0.50));  // the newest: the list's first row
   const DWORD limit = SeedGoldLimit(2000.00);
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
@@ -407,10 +408,15 @@ TEST_P(TradeKeysXreal, AReturnHeldDownClosesChangesAndClosesTheBatchOnce) {
   X().Key("Escape");
 
   ASSERT_TRUE(OpenBatchClose());
+  QString batch;
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* f = now.ByHwnd(now.focus);
-    return f && f->Id() == 1557 && TakesKeys(now, now.focus);
+    if (!f || f->Id() != 1557 || !TakesKeys(now, now.focus)) return false;
+    batch = f->Parent();
+    return true;
   }, 20s)) << "the batch close has not the keys in its band box (they are on " << KeysAt() << ")";
+  // The batch goes out by its 確定 only.
+  ASSERT_NO_FATAL_FAILURE(TabTo(batch, kKeysConfirmId, 2));
   ASSERT_NO_FATAL_FAILURE(HoldReturn(3, "the batch close"));
   for (DWORD p : {id, others[0], others[1]}) EXPECT_EQ(BrokerLots(p), 0) << "position " << p << " is open still";
   Term().Shot("held-batch");
@@ -479,6 +485,8 @@ TEST_P(TradeKeysXreal, AClickOnASideAndAPresetLeavesReturnToConfirm) {
   l = Term().Layout();
   ASSERT_TRUE(l);
   const UiWindow* preset = l->Control(form, kKeysFormPresetOneId);
+  ASSERT_NE(preset, nullptr);
+  const QString presetHwnd = preset->Hwnd();
   const std::optional<QPoint> origin = X().Origin(preset->Xid());
   ASSERT_TRUE(origin);
   const QRect area(*origin + preset->Rect().topLeft(), preset->Rect().size());
@@ -494,7 +502,7 @@ TEST_P(TradeKeysXreal, AClickOnASideAndAPresetLeavesReturnToConfirm) {
       << "Space let go on the preset left the lots at " << TextOf(*Term().Layout(), lots).toStdString();
   // Shift+Tab away: the preset's face without the keys differs from its face with them (the mark).
   X().Key("Tab", true);
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus != preset->Hwnd(); }, 10s));
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus != presetHwnd; }, 10s));
   Term().Layout();
   EXPECT_NE(X().Screen().copy(area), marked) << "the preset showed no mark with the keys on it";
 }
