@@ -238,9 +238,9 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
   Term().Shot("batch-5-closed");
 }
 
-// A gold buy's stops dialog from its row's menu: the keys are on the stop-loss tick (its mark on
-// the screen); Space ticks it and fills the nearest level; Tab takes the keys into its box with
-// the level selected; a level typed there. The take-profit ticked with the pointer: its box has
+// A gold buy's stops dialog from its row's menu: the keys are on the stop-loss tick; Space ticks
+// it and fills the nearest level; Tab and Shift+Tab: the tick's mark on the screen once the keys
+// moved; Tab takes the keys into its box with the level selected; a level typed there. The take-profit ticked with the pointer: its box has
 // the keys with its level selected, a level typed. Return: the broker books both levels as typed.
 TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndReturn) {
   const DWORD id = DWORD(SeedGoldPosition(0.10));
@@ -283,6 +283,12 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
   ASSERT_TRUE(l) << "Space on the stop-loss tick opened no level";
   const double nearest = l->Control(dialog, kTraderStopLossEditId)->Text().toDouble();
   ASSERT_GT(nearest, 100);
+  // The dialog came by the pointer (the row's menu): the mark shows once keys move the keyboard.
+  // Tab to the box and Shift+Tab back: the tick is marked; Tab again takes the keys into the box.
+  l = KeyTo("Tab", false, kTraderStopLossEditId, "Tab from the tick did not reach its box");
+  ASSERT_TRUE(l);
+  l = KeyTo("Tab", true, kTraderStopLossBoxId, "Shift+Tab from the box did not come back to the tick");
+  ASSERT_TRUE(l);
   const QImage held = Settled(tickArea);
   l = KeyTo("Tab", false, kTraderStopLossEditId, "Tab from the tick did not reach its box");
   ASSERT_TRUE(l);
