@@ -320,6 +320,23 @@ std::string ReturnHeldAfterTabs(int tabs) {
   return std::to_string(form.confirms) + " confirmed, " + std::to_string(form.cancels) + " cancelled";
 }
 
+// A button the program draws holds the form's keyboard; Return pressed (or, `held`, held down):
+// the button's clicks and the form's confirms.
+std::string ReturnOnADrawnButton(bool held) {
+  LevelsDialog form;
+  DrawnButton drawn;
+  if (!form.Create(kLevelsDialogId) ||
+      !drawn.CreateEx(0, nullptr, u"平倉", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 50, 60, 20, form.m_hWnd, 1500))
+    return "not created";
+  form.ShowWindow(SW_SHOWNORMAL);
+  WaysSettle();
+  drawn.SetFocus();
+  if (held) input::HoldKey(Qt::Key_Return, 5);
+  else input::Key(drawn.m_hWnd, Qt::Key_Return);
+  WaysSettle();
+  return std::to_string(drawn.clicks) + " click, " + std::to_string(form.confirms) + " confirmed";
+}
+
 // A window of the form's own takes the activation and goes (hidden or destroyed), and the form is
 // active again; or (`press`) the user presses into the price box at its left end, which brings the
 // activation; or (`programFirst`) the program gives the price box the keyboard back, the caret after
@@ -410,37 +427,11 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
       {"Return on a focused 取消 is its click: the dialog cancels, its default action does not run",
        [] { return ReturnAfterTabs(3); }, "cancelled"},
       {"a focused button the program draws takes Return as its click (BM_CLICK), not the default action",
-       [] {
-         LevelsDialog form;
-         DrawnButton drawn;
-         if (!form.Create(kLevelsDialogId) ||
-             !drawn.CreateEx(0, nullptr, u"平倉", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 50, 60, 20, form.m_hWnd, 1500))
-           return std::string("not created");
-         form.ShowWindow(SW_SHOWNORMAL);
-         WaysSettle();
-         drawn.SetFocus();
-         input::Key(drawn.m_hWnd, Qt::Key_Return);
-         WaysSettle();
-         return std::to_string(drawn.clicks) + " click, " + (form.done.empty() ? "no default action" : form.done);
-       },
-       "1 click, no default action"},
+       [] { return ReturnOnADrawnButton(false); }, "1 click, 0 confirmed"},
       {"a key held down acts once: Return held in a box carries out the default action once",
        [] { return ReturnHeldAfterTabs(0); }, "1 confirmed, 0 cancelled"},
       {"... held on a focused 取消, one click", [] { return ReturnHeldAfterTabs(3); }, "0 confirmed, 1 cancelled"},
-      {"... held on a focused button the program draws, one click",
-       [] {
-         LevelsDialog form;
-         DrawnButton drawn;
-         if (!form.Create(kLevelsDialogId) ||
-             !drawn.CreateEx(0, nullptr, u"平倉", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 50, 60, 20, form.m_hWnd, 1500))
-           return std::string("not created");
-         form.ShowWindow(SW_SHOWNORMAL);
-         WaysSettle();
-         drawn.SetFocus();
-         input::HoldKey(Qt::Key_Return, 5);
-         WaysSettle();
-         return std::to_string(drawn.clicks) + " click, " + std::to_string(form.confirms) + " confirmed";
-       },
+      {"... held on a focused button the program draws, one click", [] { return ReturnOnADrawnButton(true); },
        "1 click, 0 confirmed"},
       {"a dialog active again after a window of its own went (hidden) gives its box the keyboard with the whole "
        "text selected: what is typed replaces it",
