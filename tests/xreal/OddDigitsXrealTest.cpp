@@ -9,8 +9,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
-
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
 #include "platform/wire/SessionCommands.h"
@@ -45,33 +43,12 @@ class OddDigitsXreal : public XrealTest, public ::testing::WithParamInterface<Od
     if (HasFatalFailure() || IsSkipped()) return;
     if (GetParam().openbox && !StartWindowManager()) GTEST_SKIP() << "openbox is not installed";
   }
-  std::vector<_st_Data2_Pos> BrokerPositions() {
-    return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001); });
-  }
   // Whether `s` names the row's product as the board, the chart or the tick pane does.
   static bool IsProductName(const QString& s) {
     return std::string(GetParam().symbol) == "XAUUSD" ? IsGoldName(s) : IsSilverName(s);
   }
   // The quote board's cell of the product's buy price.
-  static std::optional<FoundSpot> BuyPriceCell(const UiLayout& l) {
-    constexpr int kBuyPriceData = 2;
-    for (const UiWindow& w : l.windows) {
-      if (w.Class() != "MFCGridCtrl" || !w.Visible()) continue;
-      int row = -1, column = -1;
-      for (const QJsonValue& v : w.o["spots"].toArray()) {
-        const QJsonObject s = v.toObject();
-        const QString name = s["name"].toString();
-        if (row < 0 && name.startsWith("cell:") && IsProductName(s["text"].toString())) row = CellOf(s).first;
-        if (name.startsWith("head:") && name.section(':', 2).toInt() == kBuyPriceData) column = name.section(':', 1, 1).toInt();
-      }
-      if (row < 0 || column < 0) continue;
-      const QString board = w.Hwnd();
-      return FindSpot(l, [&](const UiWindow& g, const QJsonObject& s) {
-        return g.Hwnd() == board && s["name"].toString() == QString("cell:%1,%2").arg(row).arg(column);
-      });
-    }
-    return std::nullopt;
-  }
+  static std::optional<FoundSpot> BuyPriceCell(const UiLayout& l) { return FindBuyPriceCell(l, IsProductName); }
   static QString SpotText(const UiLayout& l, const char* name) {
     const std::optional<FoundSpot> f =
         FindSpot(l, [name](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == name; });
