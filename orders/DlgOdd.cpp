@@ -445,7 +445,7 @@ BOOL CDlgOdd::TellRefusedKeys() {
     name.TrimRight(u"：: ");
     const CString text = FormatString(LanguageText(u"“%s”没有接受刚才输入的内容，仍是 %s。未发出任何订单。",
                                                    u"「%s」沒有接受剛才輸入的內容，仍是 %s。未發出任何訂單。",
-                                                   u"%s did not take what was typed and still reads %s. Nothing was sent.")
+                                                   u"The box \"%s\" did not take what was typed and still reads %s. Nothing was sent.")
                                           .GetString(),
                                       name, EditText(*b.box));
     ShowOwnedBox(text, DlgOddText(31018), 0, b.box);
