@@ -1,9 +1,9 @@
 // The trade windows' controls by the keyboard, as one table: the order form (market and pending),
 // the stops dialog, the close and the batch close. For each window the Tab walk once round; for
 // each control whether it draws the keyboard's mark, what Space (or the arrows of a group) does
-// there, what Return does there, and that Escape puts the window away. Keys go through the
-// window's own key handling as typed (Qt key events to the control that holds the keys). Return
-// on a push button is left out here: the button's own Return is the dialogs' key handling's.
+// there, what Return does there, what a held key does (as one press), where a click by the pointer
+// leaves the keys, and that Escape puts the window away. Keys go through the window's own key
+// handling as typed (Qt key events to the control that holds the keys).
 #include <QTest>
 
 #include <functional>

@@ -6,8 +6,9 @@
 // box, never to a tip or a window shown without activation beside it. In a dialog, Return on a push
 // button that holds the keyboard is that button's click, elsewhere the dialog's default action; a
 // dialog activated again (a box it owned closed) gives its box the keyboard with the whole text
-// selected, one activated by a press into a box keeps the caret where the press put it; and a
-// refusal that names a box leaves the keyboard there, its text selected.
+// selected, one activated by a press into a box keeps the caret where the press put it; a
+// refusal that names a box leaves the keyboard there, its text selected; Return held down acts
+// once; and a window's focus marks show once keys move the keyboard, not after a click.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -4,7 +4,8 @@
 // button at its very edge taking its clicks while the edges beside it size the frame, a double
 // click whose first click closes the batch close (the second press opens nothing under it), and the
 // positions list's tip gone once the pointer leaves the list after the stops dialog opened from its
-// menu, or for another program's window.
+// menu, or for another program's window; the title bar's close button and the mini window's
+// minimise button take no keys from the window that had them.
 #include <gtest/gtest.h>
 
 #include <set>

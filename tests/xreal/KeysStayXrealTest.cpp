@@ -4,7 +4,8 @@
 // the keys after it go on), the keyboard wizard opens over none of them and the broker books the
 // lots typed; a code picked in the wizard reaches the chart and the tick pane beside it, on the
 // default page and on a page with quote cards; a style change keeps the product; a dialog opened
-// while the floating order panel has the keyboard gets it.
+// while the floating order panel has the keyboard gets it; Return held over a one-click order's
+// outcome sends nothing more.
 #include <gtest/gtest.h>
 
 #include <QJsonObject>

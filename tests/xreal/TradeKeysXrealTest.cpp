@@ -3,7 +3,10 @@
 // Return closes nothing, Tab to 確定 and Return closes the lots 手數 shows. The stops dialog: a level
 // refused, the box answered with Return, "1.05" typed at once reads 1.05 and is booked at 1.05. The
 // order form opened by F4, the tool bar's 下單 and 交易 > 新訂單 takes "5" as 5; after its result page
-// (繼續下單) by Return the digits typed go to 手數.
+// (繼續下單) by Return the digits typed go to 手數. A finger resting on Return (the X server repeating
+// it) sends one request in the form, the close, the batch close and a change of a pending order; a
+// click on the form's sell and a lots preset leaves Return to confirm, and a preset acts as Space
+// comes up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
