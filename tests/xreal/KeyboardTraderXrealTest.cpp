@@ -75,12 +75,15 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
   std::optional<UiLayout> KeyTo(const char* key, bool shift, int id, const std::string& why) {
     X().Key(key, shift);
     std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return KeysOn(now, id); }, 20s);
-    EXPECT_TRUE(l) << why << " (the keys are on " << [&] {
-      const std::optional<UiLayout> now = Term().Layout();
-      const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
-      return f ? std::to_string(f->Id()) : std::string("no control");
-    }() << ")";
+    EXPECT_TRUE(l) << why << " (the keys are on " << FocusName() << ")";
     return l;
+  }
+  // The control that holds the program's keys, for a failure's words.
+  std::string FocusName() {
+    const std::optional<UiLayout> now = Term().Layout();
+    const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
+    if (!f) return "no control";
+    return f->Class().toStdString() + " " + std::to_string(f->Id()) + (TakesKeys(*now, now->focus) ? "" : ", X gives its window no keys");
   }
   // Tab (Shift+Tab with `shift`) key by key, each once the last has moved the keys, until control
   // `id` holds them (at most `most` keys); the layout that shows it, nullopt when it never does.
@@ -162,7 +165,7 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
         if (v.toObject()["text"].toString().remove('&').contains(text)) return MenuItemSeen{p.toObject(), v.toObject()};
     return std::nullopt;
   }
-  // The screen rectangle of a grid cell spot.
+  // The screen rectangle of a spot.
   std::optional<QRect> ScreenRect(const FoundSpot& f) {
     std::optional<QPoint> origin = X().Origin(f.window->Xid());
     if (!origin) return std::nullopt;
@@ -505,7 +508,7 @@ TEST_P(KeyboardTraderXreal, AShiftF10RowMenuSetsAPositionsStopByTheKeys) {
   std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
     return KeysOn(now, kTraderPositionsGridId) && KeyCell(now, kTraderPositionsGridId).has_value();
   }, 30s);
-  ASSERT_TRUE(l) << "F12 did not give the positions list the keys on a row";
+  ASSERT_TRUE(l) << "F12 did not give the positions list the keys on a row (the keys are on " << FocusName() << ")";
   std::optional<FoundSpot> cell = KeyCell(*l, kTraderPositionsGridId);
   ASSERT_EQ(KeyCellOf(*cell).first, RowWith(*l, kTraderPositionsGridId, -1, QString::number(id)));
   const std::optional<QRect> row = ScreenRect(*cell);
@@ -624,11 +627,23 @@ TEST_P(KeyboardTraderXreal, AltSOpensTheSystemMenuAndAHotKeyIsChangedByTheKeys) 
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
   ASSERT_TRUE(FrameTakesKeys("the login"));
+  const QImage before = X().Screen();
   X().Chord("Alt_L", "s");
   std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
     return MenuItem(now, QStringLiteral("系統設置")).has_value() && MenuItem(now, QStringLiteral("熱鍵定義")).has_value();
   }, 20s);
   ASSERT_TRUE(l) << "Alt+S opened no system menu";
+  // Under its entry of the menu bar.
+  const std::optional<QRect> menu = X().Geometry(MenuItem(*l, QStringLiteral("熱鍵定義"))->menu["xid"].toString().toULong());
+  const std::optional<FoundSpot> entry = FindSpot(*l, [](const UiWindow&, const QJsonObject& s) {
+    return s["name"].toString().startsWith("menubar:") && s["text"].toString().startsWith(QStringLiteral("系統"));
+  });
+  ASSERT_TRUE(menu && entry);
+  const std::optional<QRect> entryArea = ScreenRect(*entry);
+  ASSERT_TRUE(entryArea);
+  EXPECT_LE(std::abs(menu->left() - entryArea->left()), 2);
+  EXPECT_LE(std::abs(menu->top() - (entryArea->bottom() + 1)), 2);
+  EXPECT_TRUE(WaitDrawn(*menu, before, 0.3)) << "the menu is not drawn";
   Term().Shot("hotkey-1-system-menu");
   X().Key("h");
   l = Term().WaitFor([&](const UiLayout& now) {
