@@ -101,6 +101,14 @@ class HotKeysTest : public MainViewTest {
     CKeyboardState::Instance().Reset();
     MainViewTest::TearDown();
   }
+  // `chart` made in `view` and the active page window, the shown frame the active window.
+  void MakeActiveChart(HotKeysWindow& chart, TestView* view) {
+    ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), view, 201));
+    SetActiveBusinessWnd(&chart);
+    GetMainFrame()->SetActiveWindow();
+    PumpMessages();
+    ASSERT_EQ(::GetActiveWindow(), GetMainFrame()->m_hWnd);
+  }
 };
 
 TEST(HotKeyTextTest, AKeyPressBecomesItsText) {
@@ -483,11 +491,7 @@ TEST_F(HotKeysTest, TheKeyFilterRunsHotKeysBeforeTheWindows) {
   CWnd* frame = GetMainFrame();
   CConfig::GetInstance()->LoadHotKeys();
   HotKeysWindow chart(kBusinessKindKLine);
-  ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), view, 201));
-  SetActiveBusinessWnd(&chart);
-  frame->SetActiveWindow();
-  PumpMessages();
-  ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
+  ASSERT_NO_FATAL_FAILURE(MakeActiveChart(chart, view));
   auto key = [&](UINT message, UINT vk, bool ctrl, bool alt, LPARAM lParam = -1) {
     HotKeysModifiers(ctrl, false, alt);
     MSG msg{};
@@ -838,11 +842,7 @@ TEST_F(HotKeysTest, AltWithALetterOpensItsMenuAndTheMenuKeysStayWithTheKeysWindo
   view->ReloadMenus();  // the menus of the language the table is named in
   CWnd* frame = GetMainFrame();
   HotKeysWindow chart(kBusinessKindKLine);
-  ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), view, 201));
-  SetActiveBusinessWnd(&chart);
-  frame->SetActiveWindow();
-  PumpMessages();
-  ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
+  ASSERT_NO_FATAL_FAILURE(MakeActiveChart(chart, view));
   std::vector<std::vector<UINT>> opened;  // the commands of each pop-up that opened
   SetMenuChooser([&](QMenu& menu, const QPoint&) -> QAction* {
     std::vector<UINT> ids;

@@ -98,6 +98,24 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
     if (l && KeysOn(*l, id)) return l;
     return std::nullopt;
   }
+  // The level box `id` of `window` once it is enabled and shows a level: its text; nullopt when it
+  // does not come to that.
+  std::optional<QString> LevelShown(const QString& window, int id) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* box = now.Control(window, id);
+      return box && box->Enabled() && box->Text().contains('.');
+    }, 10s);
+    if (!l) return std::nullopt;
+    return l->Control(window, id)->Text();
+  }
+  // Types `text` into box `id` of `window`, which holds the keys; whether the box then reads it.
+  bool TypedInto(const QString& window, int id, const QString& text) {
+    X().Type(text.toStdString());
+    return Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* box = now.Control(window, id);
+      return box && box->Text() == text;
+    }, 10s).has_value();
+  }
   // The screen inside `area` once its drawing has settled (the same across a turn of the program).
   QImage Settled(const QRect& area) {
     std::optional<QImage> last;
@@ -320,12 +338,9 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
 
   // Space ticks it: its box opens with the nearest level.
   X().Key("space");
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(dialog, kTraderStopLossEditId);
-    return box && box->Enabled() && box->Text().contains('.');
-  }, 10s);
-  ASSERT_TRUE(l) << "Space on the stop-loss tick opened no level";
-  const double nearest = l->Control(dialog, kTraderStopLossEditId)->Text().toDouble();
+  const std::optional<QString> opened = LevelShown(dialog, kTraderStopLossEditId);
+  ASSERT_TRUE(opened) << "Space on the stop-loss tick opened no level";
+  const double nearest = opened->toDouble();
   ASSERT_GT(nearest, 100);
   const QImage held = Settled(tickArea);
   l = KeyTo("Tab", false, kTraderStopLossEditId, "Tab from the tick did not reach its box");
@@ -336,11 +351,8 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
       << "the tick's keyboard mark: " << what;
   // A level a dollar and a half farther from the price than the nearest, typed over the selected one.
   const QString stopLoss = QString::number(std::floor(nearest) - 1.5, 'f', 2);
-  X().Type(stopLoss.toStdString());
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(dialog, kTraderStopLossEditId);
-    return box && box->Text() == stopLoss;
-  }, 10s)) << "the box does not read " << stopLoss.toStdString() << " (the typed level did not replace the selected one)";
+  ASSERT_TRUE(TypedInto(dialog, kTraderStopLossEditId, stopLoss))
+      << "the box does not read " << stopLoss.toStdString() << " (the typed level did not replace the selected one)";
 
   // The take-profit ticked with the pointer; the next Tab reaches its box.
   l = Term().Layout();
@@ -357,11 +369,8 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
   l = KeyTo("Tab", false, kTraderTakeProfitEditId, "Tab after the click on the tick did not reach its box");
   ASSERT_TRUE(l);
   const QString takeProfit = QString::number(std::ceil(nearestProfit) + 2.5, 'f', 2);
-  X().Type(takeProfit.toStdString());
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(dialog, kTraderTakeProfitEditId);
-    return box && box->Text() == takeProfit;
-  }, 10s)) << "the take-profit box does not read " << takeProfit.toStdString();
+  ASSERT_TRUE(TypedInto(dialog, kTraderTakeProfitEditId, takeProfit))
+      << "the take-profit box does not read " << takeProfit.toStdString();
   Term().Shot("stops-2-typed");
 
   X().Key("Return");
@@ -409,11 +418,7 @@ TEST_P(KeyboardTraderXreal, ASellLimitIsPlacedFromF4ByTheKeysAlone) {
   const int decimals = shown.contains('.') ? int(shown.size() - shown.indexOf('.') - 1) : 0;
   ASSERT_GT(shown.toDouble(), 0) << "the price box reads " << shown.toStdString();
   const QString price = QString::number(shown.toDouble() * 1.01, 'f', decimals);
-  X().Type(price.toStdString());
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(form, kTraderFormPriceId);
-    return box && box->Text() == price;
-  }, 10s)) << "the price box does not read " << price.toStdString();
+  ASSERT_TRUE(TypedInto(form, kTraderFormPriceId, price)) << "the price box does not read " << price.toStdString();
   Term().Shot("limit-2-typed");
   X().Key("Return");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerOrders().empty(); }, 30s)) << "the broker holds no order";
@@ -442,12 +447,9 @@ TEST_P(KeyboardTraderXreal, AStopTickedAndPutAwayIsNotSentAndComesBackWithTheSec
   l = KeyTo("Tab", false, kTraderFormStopLossBoxId, "Tab from + did not reach the stop-loss tick");
   ASSERT_TRUE(l);
   X().Key("space");
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(form, kTraderStopLossEditId);
-    return box && box->Enabled() && box->Text().contains('.');
-  }, 10s);
-  ASSERT_TRUE(l) << "Space on the stop-loss tick filled no level";
-  const QString level = l->Control(form, kTraderStopLossEditId)->Text();
+  const std::optional<QString> filled = LevelShown(form, kTraderStopLossEditId);
+  ASSERT_TRUE(filled) << "Space on the stop-loss tick filled no level";
+  const QString level = *filled;
   Term().Shot("hidden-1-ticked");
   l = KeyTo("Tab", true, kTraderFormExpandId, "Shift+Tab did not come back to +");
   ASSERT_TRUE(l);
@@ -539,19 +541,11 @@ TEST_P(KeyboardTraderXreal, AShiftF10RowMenuSetsAPositionsStopByTheKeys) {
   ASSERT_TRUE(l) << "the menu's 止損止盈 did not open the stops dialog with the keys on its stop-loss tick";
   const QString dialog = DialogWith(*l, kTraderStopLossBoxId)->Hwnd();
   X().Key("space");
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(dialog, kTraderStopLossEditId);
-    return box && box->Enabled() && box->Text().contains('.');
-  }, 10s);
-  ASSERT_TRUE(l) << "Space on the stop-loss tick opened no level";
-  const double nearest = l->Control(dialog, kTraderStopLossEditId)->Text().toDouble();
+  const std::optional<QString> nearest = LevelShown(dialog, kTraderStopLossEditId);
+  ASSERT_TRUE(nearest) << "Space on the stop-loss tick opened no level";
   ASSERT_TRUE(KeyTo("Tab", false, kTraderStopLossEditId, "Tab from the tick did not reach its box"));
-  const QString stopLoss = QString::number(std::floor(nearest) - 2.5, 'f', 2);
-  X().Type(stopLoss.toStdString());
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(dialog, kTraderStopLossEditId);
-    return box && box->Text() == stopLoss;
-  }, 10s)) << "the box does not read " << stopLoss.toStdString();
+  const QString stopLoss = QString::number(std::floor(nearest->toDouble()) - 2.5, 'f', 2);
+  ASSERT_TRUE(TypedInto(dialog, kTraderStopLossEditId, stopLoss)) << "the box does not read " << stopLoss.toStdString();
   Term().Shot("row-menu-3-level-typed");
   X().Key("Return");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
