@@ -190,6 +190,20 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
     const QJsonObject r = f.spot["rect"].toObject();
     return QRect(*origin + f.window->Rect().topLeft() + QPoint(r["x"].toInt(), r["y"].toInt()), QSize(r["w"].toInt(), r["h"].toInt()));
   }
+  // The answer once the stops dialog shows with the keys on its stop-loss tick; nullopt when not.
+  std::optional<UiLayout> StopsDialogWithTheKeys() {
+    return Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* d = DialogWith(now, kTraderStopLossBoxId);
+      return d && OnScreen(d->Xid()) && KeysOn(now, kTraderStopLossBoxId);
+    }, 20s);
+  }
+  // Whether window `hwnd` is gone from the screen (within a while).
+  bool Gone(const QString& hwnd) {
+    return Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* d = now.ByHwnd(hwnd);
+      return !d || !d->Visible();
+    }, 10s).has_value();
+  }
   // A while for what should not come (a second action of one key): no condition announces it.
   static void WatchAMoment() { std::this_thread::sleep_for(testwait::Budget(700ms)); }
 
@@ -324,10 +338,7 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
   X().Click(*at, 3);
   ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("止損止盈"); }))
       << "the position's menu shows no 止損止盈";
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* d = DialogWith(now, kTraderStopLossBoxId);
-    return d && OnScreen(d->Xid()) && KeysOn(now, kTraderStopLossBoxId);
-  }, 20s);
+  l = StopsDialogWithTheKeys();
   ASSERT_TRUE(l) << "the stops dialog did not open with the keys on its stop-loss tick";
   const QString dialog = DialogWith(*l, kTraderStopLossBoxId)->Hwnd();
   const UiWindow* tick = l->Control(dialog, kTraderStopLossBoxId);
@@ -534,10 +545,7 @@ TEST_P(KeyboardTraderXreal, AShiftF10RowMenuSetsAPositionsStopByTheKeys) {
     return item && item->item["active"].toBool();
   }, 10s)) << "Up did not take the keys to 止損止盈";
   X().Key("Return");
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* d = DialogWith(now, kTraderStopLossBoxId);
-    return d && OnScreen(d->Xid()) && KeysOn(now, kTraderStopLossBoxId);
-  }, 20s);
+  l = StopsDialogWithTheKeys();
   ASSERT_TRUE(l) << "the menu's 止損止盈 did not open the stops dialog with the keys on its stop-loss tick";
   const QString dialog = DialogWith(*l, kTraderStopLossBoxId)->Hwnd();
   X().Key("space");
@@ -606,10 +614,7 @@ TEST_P(KeyboardTraderXreal, TheFormulaManagersButtonsAreReachedByTabAndActOnce) 
   ASSERT_TRUE(l) << "Tab does not reach 退出";
   Term().Shot("manager-3-keys-on-exit");
   X().Key("Return");
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* d = now.ByHwnd(manager);
-    return !d || !d->Visible();
-  }, 10s)) << "Return on 退出 left the manager open";
+  ASSERT_TRUE(Gone(manager)) << "Return on 退出 left the manager open";
   EXPECT_TRUE(FrameTakesKeys("the manager's 退出"));
 }
 
@@ -675,10 +680,7 @@ TEST_P(KeyboardTraderXreal, AltSOpensTheSystemMenuAndAHotKeyIsChangedByTheKeys) 
   ASSERT_TRUE(KeyTo("Tab", false, kTraderHotKeyOkId, "Tab did not go from the list to OK"));
   Term().Shot("hotkey-3-keys-on-ok");
   X().Key("Return");
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* d = now.ByHwnd(dialog);
-    return !d || !d->Visible();
-  }, 10s)) << "Return on OK left the list open";
+  ASSERT_TRUE(Gone(dialog)) << "Return on OK left the list open";
   ASSERT_TRUE(FrameTakesKeys("the hot-key list's OK"));
   l = Term().Layout();
   ASSERT_TRUE(l);
