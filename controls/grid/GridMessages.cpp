@@ -52,6 +52,9 @@ BOOL CGridCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       // Space held down ticks its row once: its repeats tell the owner nothing more.
       if (!(wParam == VK_SPACE && spaceTellsOwner && (lParam & kKeyPreviousState))) OnKeyDown(UINT(wParam));
       break;
+    case WM_SYSKEYDOWN:
+      if (!RunMenuKey(UINT(wParam))) return CWnd::OnWndMsg(msg, wParam, lParam, result);
+      break;
     case WM_SETFOCUS: OnSetFocus(); break;
     case WM_KILLFOCUS: OnKillFocus(); break;
     case WM_CHAR: OnChar(UINT(wParam)); break;
