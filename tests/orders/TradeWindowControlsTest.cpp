@@ -287,7 +287,7 @@ TEST_F(TradeWindowControlsTest, EachControlsMarkChoiceKeyReturnAndEscape) {
     Wait(300);
     return Outcome();
   };
-  const auto checkEnter = [&](Enter enter, CWnd* window, UINT id) {
+  const auto checkEnter = [&](Enter enter, CWnd* window) {
     switch (enter) {
       case Enter::kConfirm:
         // The window's confirm: a request left, or the window said why none could.
@@ -304,7 +304,6 @@ TEST_F(TradeWindowControlsTest, EachControlsMarkChoiceKeyReturnAndEscape) {
         break;
       default: break;
     }
-    (void)id;
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.window);
@@ -343,7 +342,7 @@ TEST_F(TradeWindowControlsTest, EachControlsMarkChoiceKeyReturnAndEscape) {
     ::SetFocus(control->m_hWnd);
     if (row.id == CDlgPingCang::kGrid) close.m_grid.SetFocusCell(1, 2);
     const std::string once = returnKey(false);
-    if (row.enter != Enter::kButtonsOwn) checkEnter(row.enter, window, row.id);
+    if (row.enter != Enter::kButtonsOwn) checkEnter(row.enter, window);
     row.open();
     ::SetFocus(control->m_hWnd);
     if (row.id == CDlgPingCang::kGrid) close.m_grid.SetFocusCell(1, 2);
@@ -359,7 +358,7 @@ TEST_F(TradeWindowControlsTest, EachControlsMarkChoiceKeyReturnAndEscape) {
       shell.boxes.clear();
       Press(Qt::Key_Return);
       Wait(300);
-      checkEnter(row.enterAfterClick, window, row.id);
+      checkEnter(row.enterAfterClick, window);
     }
     // Escape puts the window away, whatever holds the keys.
     row.open();

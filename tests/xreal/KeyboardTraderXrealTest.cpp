@@ -316,8 +316,9 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
 
 // A gold buy's stops dialog from its row's menu: the keys are on the stop-loss tick; Space ticks
 // it and fills the nearest level; Tab and Shift+Tab: the tick's mark on the screen once the keys
-// moved; Tab takes the keys into its box with the level selected; a level typed there. The take-profit ticked with the pointer: its box has
-// the keys with its level selected, a level typed. Return: the broker books both levels as typed.
+// moved; Tab takes the keys into its box with the level selected; a level typed there. The
+// take-profit ticked with the pointer: its box has the keys with its level selected, a level
+// typed. Return: the broker books both levels as typed.
 TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndReturn) {
   const DWORD id = DWORD(SeedGoldPosition(0.10));
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());

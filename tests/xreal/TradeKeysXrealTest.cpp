@@ -150,28 +150,29 @@ class TradeKeysXreal : public XrealBareOrOpenboxTest {
   }
   // The order panel's page `n` (0 positions, 1 pending orders) chosen by a click on its tab.
   void ShowPanelTab(int n) {
-    std::optional<FoundSpot> tab;
     const QString name = QString("tab:%1").arg(n);
-    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-      tab = FindSpot(now, [&](const UiWindow& w, const QJsonObject& sp) {
+    // The spot is looked up in the layout kept: it points into the layout it was found in.
+    const auto find = [&](const UiLayout& now) {
+      return FindSpot(now, [&](const UiWindow& w, const QJsonObject& sp) {
         return w.Visible() && sp["name"].toString() == name && w.Spot("account-label:0").has_value();
       });
-      return tab.has_value();
-    }, 30s)) << "the order panel shows no page " << n;
-    std::optional<QPoint> at = SpotPoint(*tab);
+    };
+    const std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return find(now).has_value(); }, 30s);
+    ASSERT_TRUE(l) << "the order panel shows no page " << n;
+    std::optional<QPoint> at = SpotPoint(*find(*l));
     ASSERT_TRUE(at);
     HumanClick(*at);
   }
   // The menu of the row of `grid` that shows `key`, and its item `item` chosen.
   void RowMenu(int grid, const QString& key, const QString& item) {
-    std::optional<FoundSpot> cell;
-    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-      cell = FindSpot(now, [&](const UiWindow& w, const QJsonObject& sp) {
+    const auto find = [&](const UiLayout& now) {
+      return FindSpot(now, [&](const UiWindow& w, const QJsonObject& sp) {
         return w.Id() == grid && w.Visible() && CellOf(sp).first >= 1 && sp["text"].toString() == key;
       });
-      return cell.has_value();
-    }, 30s)) << "the list shows no row of " << key.toStdString();
-    std::optional<QPoint> at = SpotPoint(*cell);
+    };
+    const std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return find(now).has_value(); }, 30s);
+    ASSERT_TRUE(l) << "the list shows no row of " << key.toStdString();
+    std::optional<QPoint> at = SpotPoint(*find(*l));
     ASSERT_TRUE(at);
     X().MoveTo(*at);
     Term().Layout();
