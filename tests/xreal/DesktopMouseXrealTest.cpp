@@ -32,6 +32,22 @@ constexpr int kMouseMiniMinimizeId = 6501;  // the mini window's ▁
 
 class DesktopMouseXreal : public XrealBareOrOpenboxTest {
  protected:
+  // A shown button of a window's title bar (or another child control) by its id.
+  static const UiWindow* TitleButton(const UiLayout& now, int id) {
+    return now.Find([id](const UiWindow& w) { return w.Id() == id && w.Visible() && w.Child(); });
+  }
+  // The frame, opened maximised after the login, restored by a click on its title bar's button;
+  // the frame's X window. Fails the test unless it is restored.
+  void RestoreFrame(unsigned long* frameXid) {
+    std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "zoomed"; }, 30s);
+    ASSERT_TRUE(l) << "the frame did not open maximised";
+    *frameXid = l->ByHwnd(frameHwnd_)->Xid();
+    std::optional<QPoint> at = Term().Centre(*TitleButton(*l, kMouseMaximizeId));
+    ASSERT_TRUE(at);
+    HumanClick(*at);
+    ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "normal"; }, 20s))
+        << "the restore button did not restore the frame";
+  }
   // The top-level window that holds the order panel when it floats, placed on the screen.
   const UiWindow* FloatingWindow(const UiLayout& l) {
     const UiWindow* panel = OrderPanelWindow(l);
@@ -206,26 +222,17 @@ TEST_P(DesktopMouseXreal, TheFloatingPanelsBottomEdgeSizesItAndTheSizeIsKeptOver
 TEST_P(DesktopMouseXreal, TheCloseButtonAtTheFramesEdgeTakesItsClicksAndTheEdgesBesideItSizeTheFrame) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "zoomed"; }, 30s);
-  ASSERT_TRUE(l) << "the frame did not open maximised";
-  const unsigned long frameXid = l->ByHwnd(frameHwnd_)->Xid();
-  const auto button = [](const UiLayout& now, int id) {
-    return now.Find([id](const UiWindow& w) { return w.Id() == id && w.Visible() && w.Child(); });
-  };
-  std::optional<QPoint> at = Term().Centre(*button(*l, kMouseMaximizeId));
-  ASSERT_TRUE(at);
-  HumanClick(*at);
-  l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "normal"; }, 20s);
-  ASSERT_TRUE(l) << "the restore button did not restore the frame";
+  unsigned long frameXid = 0;
+  ASSERT_NO_FATAL_FAILURE(RestoreFrame(&frameXid));
   std::optional<QRect> frame = SettledFrame(frameXid);
   ASSERT_TRUE(frame);
   ASSERT_LT(frame->width(), X().Width()) << "the restored frame is as wide as the screen";
   // Where the close button stands on the screen.
-  l = Term().Layout();
+  std::optional<UiLayout> l = Term().Layout();
   ASSERT_TRUE(l);
   const auto closeRect = [&](const UiLayout& now) {
     const std::optional<QPoint> origin = X().Origin(frameXid);
-    return origin && button(now, kMouseCloseId) ? button(now, kMouseCloseId)->Rect().translated(*origin) : QRect();
+    return origin && TitleButton(now, kMouseCloseId) ? TitleButton(now, kMouseCloseId)->Rect().translated(*origin) : QRect();
   };
   QRect close = closeRect(*l);
   const QPoint insideRight(frame->right() - 1, close.center().y());
@@ -445,20 +452,12 @@ TEST_P(DesktopMouseXreal, TheListsTipGoesWhenThePointerGoesOntoAnotherProgramsWi
 TEST_P(DesktopMouseXreal, ACaptionButtonTakesNoKeysSoSpaceAfterItAsksNothing) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "zoomed"; }, 30s);
-  ASSERT_TRUE(l) << "the frame did not open maximised";
-  const auto button = [](const UiLayout& now, int id) {
-    return now.Find([id](const UiWindow& w) { return w.Id() == id && w.Visible() && w.Child(); });
-  };
-  std::optional<QPoint> at = Term().Centre(*button(*l, kMouseMaximizeId));
-  ASSERT_TRUE(at);
-  HumanClick(*at);
-  l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "normal"; }, 20s);
-  ASSERT_TRUE(l) << "the restore button did not restore the frame";
-  SettledFrame(l->ByHwnd(frameHwnd_)->Xid());
+  unsigned long frameXid = 0;
+  ASSERT_NO_FATAL_FAILURE(RestoreFrame(&frameXid));
+  SettledFrame(frameXid);
 
   // The board takes the keys by a click on gold's name.
-  l = Term().WaitFor([](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); }, 30s);
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); }, 30s);
   ASSERT_TRUE(l) << "no gold on the quote board";
   const std::optional<FoundSpot> price = FindGoldBuyPriceCell(*l);
   const QString board = price->window->Hwnd();
@@ -466,14 +465,14 @@ TEST_P(DesktopMouseXreal, ACaptionButtonTakesNoKeysSoSpaceAfterItAsksNothing) {
     return w.Hwnd() == board && CellOf(s) == std::make_pair(CellOf(price->spot).first, 0);
   });
   ASSERT_TRUE(name);
-  at = SpotPoint(*name);
+  std::optional<QPoint> at = SpotPoint(*name);
   ASSERT_TRUE(at);
   HumanClick(*at);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, board); }, 20s)) << "the board took no keys";
 
   l = Term().Layout();
   ASSERT_TRUE(l);
-  at = Term().Centre(*button(*l, kMouseCloseId));
+  at = Term().Centre(*TitleButton(*l, kMouseCloseId));
   ASSERT_TRUE(at);
   HumanClick(*at);
   const auto asked = [&](const UiLayout& now) {
@@ -500,18 +499,18 @@ TEST_P(DesktopMouseXreal, ACaptionButtonTakesNoKeysSoSpaceAfterItAsksNothing) {
   if (!GetParam()) return;  // without a window manager no Alt+Tab brings an icon back
   l = Term().Layout();
   ASSERT_TRUE(l);
-  at = Term().Centre(*button(*l, kMouseMiniModeId));
+  at = Term().Centre(*TitleButton(*l, kMouseMiniModeId));
   ASSERT_TRUE(at);
   HumanClick(*at);
   l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* b = button(now, kMouseMiniMinimizeId);
+    const UiWindow* b = TitleButton(now, kMouseMiniMinimizeId);
     return b && b->Xid() && OnScreen(b->Xid());
   }, 30s);
   ASSERT_TRUE(l) << "the mini window did not show";
   ASSERT_TRUE(WaitManagerSettled());
-  const unsigned long mini = l->ByHwnd(button(*l, kMouseMiniMinimizeId)->Parent())->Xid();
-  const QString miniHwnd = button(*l, kMouseMiniMinimizeId)->Parent();
-  at = Term().Centre(*button(*l, kMouseMiniMinimizeId));
+  const unsigned long mini = l->ByHwnd(TitleButton(*l, kMouseMiniMinimizeId)->Parent())->Xid();
+  const QString miniHwnd = TitleButton(*l, kMouseMiniMinimizeId)->Parent();
+  at = Term().Centre(*TitleButton(*l, kMouseMiniMinimizeId));
   ASSERT_TRUE(at);
   HumanClick(*at);
   ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 3L; }, testwait::Budget(20s))) << "▁ did not make the mini window an icon";

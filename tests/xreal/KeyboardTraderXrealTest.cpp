@@ -116,18 +116,6 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
       return box && box->Text() == text;
     }, 10s).has_value();
   }
-  // The screen inside `area` once its drawing has settled (the same across a turn of the program).
-  QImage Settled(const QRect& area) {
-    std::optional<QImage> last;
-    QImage now;
-    Term().WaitFor([&](const UiLayout&) {
-      now = X().Screen().copy(area);
-      const bool steady = last && *last == now;
-      last = now;
-      return steady;
-    }, 10s);
-    return now;
-  }
   // Whether the two pictures of a control's area (its keys held, and away) differ on the dotted
   // rectangle `mark` (its edge pixels, in the area's coordinates) and nowhere else: the keyboard's
   // mark.
@@ -274,7 +262,7 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
   ASSERT_TRUE(origin);
   const QRect cellArea(*origin + cell->window->Rect().topLeft() + QPoint(r["x"].toInt(), r["y"].toInt()),
                        QSize(r["w"].toInt(), r["h"].toInt()));
-  const QImage held = Settled(cellArea);
+  const QImage held = SettledScreen(cellArea);
 
   // Space leaves the second row out (its position stays whole): the lots the batch closes read
   // 0.70 of the 1.00 ticked before.
@@ -290,7 +278,7 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
   l = KeyTo("Tab", false, kTraderBatchBandId, "Tab did not leave the grid for the band box");
   ASSERT_TRUE(l);
   std::string what;
-  EXPECT_TRUE(MarkBetween(held, Settled(cellArea), QRect(1, 1, cellArea.width() - 1, cellArea.height() - 1), &what))
+  EXPECT_TRUE(MarkBetween(held, SettledScreen(cellArea), QRect(1, 1, cellArea.width() - 1, cellArea.height() - 1), &what))
       << "the cell's keyboard mark: " << what;
   l = KeyTo("Tab", true, kTraderBatchGridId, "Shift+Tab did not come back into the grid");
   ASSERT_TRUE(l);
@@ -360,12 +348,12 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
   ASSERT_TRUE(l);
   l = KeyTo("Tab", true, kTraderStopLossBoxId, "Shift+Tab from the box did not come back to the tick");
   ASSERT_TRUE(l);
-  const QImage held = Settled(tickArea);
+  const QImage held = SettledScreen(tickArea);
   l = KeyTo("Tab", false, kTraderStopLossEditId, "Tab from the tick did not reach its box");
   ASSERT_TRUE(l);
   // Away from the tick now: its mark (round the whole tick) is gone.
   std::string what;
-  EXPECT_TRUE(MarkBetween(held, Settled(tickArea), QRect(QPoint(0, 0), tickArea.size()), &what))
+  EXPECT_TRUE(MarkBetween(held, SettledScreen(tickArea), QRect(QPoint(0, 0), tickArea.size()), &what))
       << "the tick's keyboard mark: " << what;
   // A level a dollar and a half farther from the price than the nearest, typed over the selected one.
   const QString stopLoss = QString::number(std::floor(nearest) - 1.5, 'f', 2);

@@ -196,28 +196,16 @@ TEST_P(LoginKeysXreal, TheCheckBoxAndTheLoginButtonShowTheMarkOnceKeysMoveTheKey
   ASSERT_TRUE(tick);
   // The pointer rests away from both, so that neither shows the pointer's hover.
   const QPoint rest = rememberArea.topLeft() + QPoint(-40, -40);
-  // The screen inside `r` once its drawing settled.
-  const auto settled = [&](const QRect& r) {
-    std::optional<QImage> last;
-    QImage now;
-    Term().WaitFor([&](const UiLayout&) {
-      now = X().Screen().copy(r);
-      const bool steady = last && *last == now;
-      last = now;
-      return steady;
-    }, 10s);
-    return now;
-  };
   X().MoveTo(rest);
   ASSERT_TRUE(WaitInputTaken());
-  const QImage rememberAway = settled(rememberArea), loginAway = settled(loginArea);
+  const QImage rememberAway = SettledScreen(rememberArea), loginAway = SettledScreen(loginArea);
 
   for (int i = 0; i < 2; ++i) HumanClick(*tick);
   X().MoveTo(rest);
   ASSERT_TRUE(WaitInputTaken());
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, rememberHwnd); }, 10s))
       << "the clicks did not give 記住我 the keys";
-  EXPECT_EQ(settled(rememberArea), rememberAway) << "記住我 clicked shows a mark";
+  EXPECT_EQ(SettledScreen(rememberArea), rememberAway) << "記住我 clicked shows a mark";
   Term().Shot("1-remember-clicked");
 
   X().Key("Tab");
@@ -225,7 +213,7 @@ TEST_P(LoginKeysXreal, TheCheckBoxAndTheLoginButtonShowTheMarkOnceKeysMoveTheKey
   X().Key("Tab", true);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, rememberHwnd); }, 10s))
       << "Shift+Tab did not bring the keys back to 記住我";
-  EXPECT_NE(settled(rememberArea), rememberAway) << "記住我 reached by the keys shows no mark";
+  EXPECT_NE(SettledScreen(rememberArea), rememberAway) << "記住我 reached by the keys shows no mark";
   Term().Shot("2-remember-by-keys");
 
   for (int tabs = 0; tabs < 6 && !TakesKeys(*Term().Layout(), loginButton); ++tabs) {
@@ -235,8 +223,8 @@ TEST_P(LoginKeysXreal, TheCheckBoxAndTheLoginButtonShowTheMarkOnceKeysMoveTheKey
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus != before->focus; }, 10s));
   }
   ASSERT_TRUE(TakesKeys(*Term().Layout(), loginButton)) << "Tab does not reach 登錄";
-  EXPECT_NE(settled(loginArea), loginAway) << "登錄 reached by the keys shows no mark";
-  EXPECT_EQ(settled(rememberArea), rememberAway) << "記住我 keeps a mark without the keys";
+  EXPECT_NE(SettledScreen(loginArea), loginAway) << "登錄 reached by the keys shows no mark";
+  EXPECT_EQ(SettledScreen(rememberArea), rememberAway) << "記住我 keeps a mark without the keys";
   Term().Shot("3-login-by-keys");
 
   X().Key("space");

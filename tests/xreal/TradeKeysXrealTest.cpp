@@ -127,27 +127,6 @@ class TradeKeysXreal : public XrealBareOrOpenboxTest {
     Term().Layout();
     EXPECT_EQ(TradeRequests() - before, requests) << what << ": Return held down sent more than one press does";
   }
-  // A buy limit of gold for 80001 at `price` in the broker's book, before the login; its id.
-  DWORD SeedGoldLimit(double price) {
-    return Brk().Server().WithBroker([price](demo::Broker& b) {
-      demo::BrokerBook& book = b.Book();
-      VRM2_DATA_ORDER order;
-      order.id = book.NextOrderId();
-      order.groupId = demo::BrokerBook::kGroupId;
-      order.accountId = 80001;
-      order.direction = 1;
-      order.type = 2;
-      order.status = 1;
-      order.symbol = book.FindSymbolByName(u"XAUUSD")->Name;
-      order.volume = 0.10;
-      order.price = price;
-      order.time = book.Now();
-      order.userId = book.FindAccount(80001)->userId;
-      order.validity = 2;
-      book.orders[order.id] = order;
-      return order.id;
-    });
-  }
   // The order panel's page `n` (0 positions, 1 pending orders) chosen by a click on its tab.
   void ShowPanelTab(int n) {
     const QString name = QString("tab:%1").arg(n);
@@ -399,7 +378,7 @@ TEST_P(TradeKeysXreal, AReturnHeldDownInTheOrderFormPlacesOneOrder) {
 TEST_P(TradeKeysXreal, AReturnHeldDownClosesChangesAndClosesTheBatchOnce) {
   const DWORD others[2] = {DWORD(SeedGoldPosition(0.30)), DWORD(SeedGoldPosition(0.20))};
   const DWORD id = DWORD(SeedGoldPosition(0.50));  // the newest: the list's first row
-  const DWORD limit = SeedGoldLimit(2000.00);
+  const DWORD limit = DWORD(SeedGoldLimit(2000.00, 0.10));
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
 
