@@ -432,12 +432,16 @@ TEST_F(ReportViewTest, ASavedPagesBoardKeepsItsPickAsItsRowsAreMadeAgain) {
     const CGridCellBase* cell = range.IsValid() ? BoardGrid().GetCell(range.minRow, 0) : nullptr;
     return cell ? int(cell->GetData()) : 0;
   };
+  // The tab shown again and the data refreshed: the rows are made again.
+  const auto makeRowsAgain = [&] {
+    view->SendMessage(CReportView::kTabChanged, WPARAM(1), 0);
+    view->SendMessage(WM_USER + 1, 4, 0);
+    PumpMessages();
+    vclock::Advance(3000);
+    PumpMessages();
+  };
   EXPECT_EQ(selectedRowCode(), FakeTrading::Code("XAGUSD"));
-  view->SendMessage(CReportView::kTabChanged, WPARAM(1), 0);
-  view->SendMessage(WM_USER + 1, 4, 0);
-  PumpMessages();
-  vclock::Advance(3000);
-  PumpMessages();
+  makeRowsAgain();
   EXPECT_EQ(selectedRowCode(), FakeTrading::Code("XAGUSD")) << "the rows made again selected another";
   EXPECT_EQ(shell.shown, std::vector<int>{}) << "the board handed on a row over the page's products";
 
@@ -453,11 +457,7 @@ TEST_F(ReportViewTest, ASavedPagesBoardKeepsItsPickAsItsRowsAreMadeAgain) {
   BoardGrid().GetCellRect(goldRow, 0, &cell);
   input::Click(BoardGrid().m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
   PumpMessages();
-  view->SendMessage(CReportView::kTabChanged, WPARAM(1), 0);
-  view->SendMessage(WM_USER + 1, 4, 0);
-  PumpMessages();
-  vclock::Advance(3000);
-  PumpMessages();
+  makeRowsAgain();
   EXPECT_EQ(selectedRowCode(), FakeTrading::Code("XAUUSD")) << "the kept pick took the selection back from the user's";
   ASSERT_FALSE(shell.shown.empty()) << "the user's click reached no linked window";
   EXPECT_EQ(shell.shown.back(), FakeTrading::Code("XAUUSD"));

@@ -22,15 +22,20 @@ inline std::string WriteProgram(const std::string& folder, const std::string& na
   return path;
 }
 
+// Calls `each` with the name of every desktop program the terminal may start.
+template <typename Each>
+void ForEachName(Each each) {
+  for (const char* name : kDesktopCalculators) each(std::string(name));
+  each(std::string(kDesktopOpener));
+  for (const char* name : kDesktopBrowsers) each(std::string(name));
+}
+
 // Every desktop program the terminal may start, as fakes in `folder`; `skip` leaves one out.
 template <typename Skip>
 void WriteAll(const std::string& folder, Skip skip) {
-  const auto write = [&](const char* name) {
-    if (!skip(std::string(name))) WriteProgram(folder, name);
-  };
-  for (const char* name : kDesktopCalculators) write(name);
-  write(kDesktopOpener);
-  for (const char* name : kDesktopBrowsers) write(name);
+  ForEachName([&](const std::string& name) {
+    if (!skip(name)) WriteProgram(folder, name);
+  });
 }
 inline void WriteAll(const std::string& folder) {
   WriteAll(folder, [](const std::string&) { return false; });

@@ -527,9 +527,10 @@ TEST_P(KeysTableXreal, EveryShippedHotKeyGivesItsCommandOnce) {
       case KeysUndo::kDaily: ASSERT_NO_FATAL_FAILURE(Check(kKeysDaily)); break;
       case KeysUndo::kDismiss: ASSERT_NO_FATAL_FAILURE(Dismiss(before)); break;
       case KeysUndo::kDesktop:
-        ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
+        // (Not fatal: where another calculator started, the keys after it tell whether it took them.)
+        EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) {
           return Term().ProgramCalls(kDesktopCalculators[0]).size() > calculators;
-        }, 20s)) << "no calculator started";
+        }, 20s)) << "the kit's calculator did not start";
         break;
     }
     if (row.target != KeysTarget::kNothing) { ASSERT_TRUE(ChartTakesKeys(row.keys)); }

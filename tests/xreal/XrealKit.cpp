@@ -113,15 +113,12 @@ std::string ShotFolder() {
 
 MachineDesktop::MachineDesktop() : folder_(ShotFolder() + "/machine-" + std::to_string(::getpid())) {
   fs::create_directories(folder_);
-  const auto write = [&](const std::string& name) {
+  desktopfakes::ForEachName([&](const std::string& name) {
     const std::string path = folder_ + "/" + name;
     std::ofstream(path) << "#!/bin/sh\nprintf '%s %s\\n' '" << name << "' \"$*\" >> '" << folder_
                         << "/runs'\nexec '" VRM2_MACHINE_PROGRAM "' '" << name << "'\n";
     fs::permissions(path, fs::perms::owner_all);
-  };
-  for (const char* name : kDesktopCalculators) write(name);
-  write(kDesktopOpener);
-  for (const char* name : kDesktopBrowsers) write(name);
+  });
   const char* path = std::getenv("PATH");
   path_ = path ? path : "";
   ::setenv("PATH", (folder_ + (path_.empty() ? "" : ":" + path_)).c_str(), 1);
