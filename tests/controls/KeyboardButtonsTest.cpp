@@ -215,6 +215,8 @@ TEST_F(KeyboardButtonsTest, TabTakesTheMarkToTheNextButton) {
     SCOPED_TRACE(row.name);
     CWnd* buttons[2] = {row.make(places[0], 81), row.make(places[1], 82)};
     for (CWnd* b : buttons) b->ModifyStyle(0, WS_TABSTOP);
+    // The keys move the keyboard here, so the window shows its focus cues.
+    parent.SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS));
     ::SetFocus(parent.m_hWnd);
     const std::string shot = std::string("keymark-tab-") + row.name;
     const QImage plain = Snapshot(parent.m_hWnd, shot + "-plain");
