@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
+#include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/ToolTipCtrl.h"
 #include "support/WndTestKit.h"
 
@@ -28,6 +30,18 @@ void MoveAtScreen(HWND h, QPoint at) {
 }
 
 class DesktopMouseWaysTest : public WndTest {};
+
+// A box with a text box and its cancel button, as a settings box a press opens.
+constexpr UINT kMouseWaysBoxId = 9031;
+DialogTemplate MouseWaysBoxTemplate() {
+  DialogTemplate t;
+  t.rect = {0, 0, 200, 100};
+  t.caption = u"box";
+  t.Add(u"Edit", u"", 1000, 10, 10, 100, 14, WS_TABSTOP | WS_BORDER)
+      .Add(u"Button", u"取消", IDCANCEL, 160, 70, 35, 14, WS_TABSTOP);
+  return t;
+}
+const bool mouseWaysBoxRegistered = (RegisterDialogTemplate(kMouseWaysBoxId, &MouseWaysBoxTemplate), true);
 
 // A frame of 300 x 200 at (100, 100) whose child covers everything below its 30-pixel title strip,
 // as a floating panel's window carries the panel, with a 29 x 25 child at the top right that stops a
@@ -206,6 +220,80 @@ TEST_F(DesktopMouseWaysTest, ASecondPressIsADoubleClickOnlyOnTheWindowTheFirstWe
     for (size_t i = from; i < second.log.size(); ++i)
       if (UINT m = second.log[i].message; m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_LBUTTONUP) got.push_back(m);
     EXPECT_EQ(got, (std::vector<UINT>{row.expected, WM_LBUTTONUP}));
+  }
+}
+
+// A window whose press opens a modal box (its handler returns once the box has closed); the button
+// comes up while the box is up, or only after it closed; the box closes by Escape, by a click on its
+// cancel button or by the program. Once the handler has returned, the window whose release went
+// elsewhere hears that its press is over (WM_CANCELMODE), and the capture it took for the press is
+// gone; a window whose release comes to it hears nothing of the kind. A press soon after, in the
+// same place, is a press of its own, not the second of a double click: the first click did its work.
+TEST_F(DesktopMouseWaysTest, APressWhoseReleaseABoxTookEndsWhenTheBoxCloses) {
+  enum Release { kOverTheBox, kOverTheWindow, kAfterTheBox };
+  enum Close { kEscape, kCancelClick, kByTheProgram };
+  struct Row {
+    const char* name;
+    Release release;
+    Close close;
+    bool captures;  // the window takes the capture in its press
+    bool ended;
+  };
+  const Row rows[] = {
+      {"released over the box, closed by Escape", kOverTheBox, kEscape, false, true},
+      {"released over the window under the box, closed by Escape", kOverTheWindow, kEscape, false, true},
+      {"released over the box, closed by its cancel button", kOverTheBox, kCancelClick, false, true},
+      {"released over the box, closed by the program, the window holding the capture", kOverTheBox, kByTheProgram, true,
+       true},
+      {"held while Escape closes the box, released after it", kAfterTheBox, kEscape, false, false},
+      {"held with the capture while the box closes, released after it", kAfterTheBox, kByTheProgram, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup({100, 100, 500, 400}, AfxRegisterWndClass(CS_DBLCLKS)));
+    std::vector<UINT> order;  // the window's press, its box's end and what it hears after
+    bool boxClosed = false;
+    window.handler = [&](UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (m == WM_CANCELMODE || m == WM_LBUTTONUP) order.push_back(m);
+      if (m != WM_LBUTTONDOWN || boxClosed) return false;
+      order.push_back(m);
+      if (row.captures) window.SetCapture();
+      CDialog box(kMouseWaysBoxId, &window);
+      QTimer::singleShot(0, [&] {
+        if (row.release == kOverTheBox) input::Release(box.m_hWnd, 20, 20);
+        if (row.release == kOverTheWindow) input::Release(window.m_hWnd, 50, 50);
+        HWND cancel = ::GetDlgItem(box.m_hWnd, IDCANCEL);
+        if (row.close == kEscape) input::Key(::GetDlgItem(box.m_hWnd, 1000), Qt::Key_Escape);
+        if (row.close == kCancelClick) input::Click(cancel, 5, 5);
+        if (row.close == kByTheProgram) box.EndDialog(IDCANCEL);
+      });
+      QTimer guard;
+      guard.setSingleShot(true);
+      QObject::connect(&guard, &QTimer::timeout, [&] { box.EndDialog(-99); });
+      guard.start(10000);
+      EXPECT_EQ(box.DoModal(), IDCANCEL);
+      boxClosed = true;
+      order.push_back(0);
+      return false;
+    };
+    input::Move(window.m_hWnd, 50, 50);
+    input::Press(window.m_hWnd, 50, 50);
+    if (row.release == kAfterTheBox) input::Release(window.m_hWnd, 50, 50);
+    EXPECT_EQ(order, row.ended ? (std::vector<UINT>{WM_LBUTTONDOWN, 0, WM_CANCELMODE})
+                               : (std::vector<UINT>{WM_LBUTTONDOWN, 0, WM_LBUTTONUP}));
+    EXPECT_EQ(::GetCapture(), row.captures && !row.ended ? window.m_hWnd : nullptr);
+    if (::GetCapture()) ::ReleaseCapture();
+    // The next press, reported by the window system as a double click's second, and its release.
+    order.clear();
+    QWidget* widget = input::Widget(window.m_hWnd);
+    const QPoint local(50, 50);
+    QMouseEvent again(QEvent::MouseButtonDblClick, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &again);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(widget, &release);
+    EXPECT_EQ(window.Numbers({WM_LBUTTONDBLCLK}).size(), row.ended ? 0u : 1u);
+    EXPECT_EQ(order, (std::vector<UINT>{WM_LBUTTONUP}));
   }
 }
 
