@@ -297,6 +297,59 @@ TEST_F(DesktopMouseWaysTest, APressWhoseReleaseABoxTookEndsWhenTheBoxCloses) {
   }
 }
 
+// A tap (the window system's press and release handed over together): the mouse messages the
+// program posted before it (a tip hands its press to the window below by posting it) are handled
+// ahead of it, as the desktop hands them out; the program's own messages and its due timers wait
+// for the loop's turn, after the tap, as they would after any input.
+TEST_F(DesktopMouseWaysTest, OnlyPostedMouseMessagesGoAheadOfTheWindowSystemsButtons) {
+  constexpr UINT kOwn = WM_USER + 7;
+  constexpr UINT_PTR kTimerId = 5;
+  struct Row {
+    const char* name;
+    std::vector<UINT> posted;   // what the program posted before the tap, in order
+    bool timerDue;              // a timer of the window due before the tap
+    std::vector<UINT> handled;  // what the window handled, in order
+  };
+  const Row rows[] = {
+      {"a posted move goes ahead", {WM_MOUSEMOVE}, false, {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+      {"the program's own message waits for the loop", {kOwn}, false, {WM_LBUTTONDOWN, WM_LBUTTONUP, kOwn}},
+      {"a due timer waits for the loop", {}, true, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_TIMER}},
+      {"the posted move goes ahead of the own message posted before it", {kOwn, WM_MOUSEMOVE}, false,
+       {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, kOwn}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup({100, 100, 300, 300}));
+    // The posted move is told from the moves the window system's buttons bring by its point.
+    const LPARAM postedAt = MAKELPARAM(41, 41);
+    std::vector<UINT> order;
+    window.handler = [&](UINT m, WPARAM, LPARAM l, LRESULT*) {
+      if ((m == WM_MOUSEMOVE && l == postedAt) || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == kOwn || m == WM_TIMER)
+        order.push_back(m);
+      if (m == WM_TIMER) window.KillTimer(kTimerId);
+      return false;
+    };
+    input::Move(window.m_hWnd, 40, 40);
+    PumpMessages();
+    order.clear();
+    for (UINT m : row.posted) window.PostMessage(m, 0, postedAt);
+    if (row.timerDue) {
+      window.SetTimer(kTimerId, 10, nullptr);
+      vclock::Advance(20);
+    }
+    QWindow* top = input::TopWindow(window.m_hWnd);
+    const QPointF at = input::InWindow(window.m_hWnd, 40, 40);
+    const QPointF global = top->mapToGlobal(at);
+    static ulong timestamp = 1;
+    qt_handleMouseEvent(top, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, ++timestamp);
+    qt_handleMouseEvent(top, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {}, ++timestamp);
+    QApplication::processEvents();
+    PumpMessages();
+    EXPECT_EQ(order, row.handled);
+  }
+}
+
 // The tip of a list (a whole-window tool that sees its window's moves itself, shown 100 ms after
 // the pointer rests in it) under a pointer that rests in the list; then what the pointer or the
 // windows do: the tip stays only while the pointer is on the list and nothing covers it.

@@ -413,7 +413,7 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     if (e->type() == QEvent::MouseButtonRelease) {
       if (const int released = ButtonIndex(e->button()); released >= 0) ++releasesSeen_[released];
     }
-    if (e->type() != QEvent::MouseMove) DispatchPostedBeforeInput();
+    if (e->type() != QEvent::MouseMove) DispatchPostedPointerInput();
   }
   // The press this one may be the second of: the last one delivered, unless a press came between
   // that no window of the program took (a menu's).
@@ -618,13 +618,15 @@ QWidget* CInputRouter::HiddenWindowWidget(QObject* window) {
   return nullptr;
 }
 
-void CInputRouter::DispatchPostedBeforeInput() {
-  // The desktop hands a thread the messages posted to it before the input that follows them. The
-  // window system can hand over a press and its release together (a touchpad's tap): a press a
+void CInputRouter::DispatchPostedPointerInput() {
+  // The desktop hands a thread the mouse messages posted to it before the input that follows them.
+  // The window system can hand over a press and its release together (a touchpad's tap): a press a
   // window passed on by posting it (a grid's title tip hands its press to the cell below) comes
   // before the release, or the cell would take the release first and keep its press for ever.
-  CMessageQueue& queue = CMessageQueue::Instance();
-  if (const std::size_t posted = queue.PendingPostCount()) queue.DispatchPending(posted, 0);
+  MSG m;
+  for (const auto& [first, last] : {std::pair{WM_MOUSEMOVE, WM_MBUTTONDBLCLK}, std::pair{WM_NCMOUSEMOVE, WM_NCMBUTTONDOWN}})
+    while (PeekMessageW(&m, nullptr, first, last, PM_REMOVE))
+      if (!PreTranslate(&m)) DispatchMessageW(&m);
 }
 
 void CInputRouter::EndPressTakenByModal(HWND h, int button, bool released) {

@@ -109,8 +109,8 @@ class CInputRouter : public QObject {
   void NotePressFocus(NativeWindow* pressed, HWND focusBefore);
   // The program's top-level widget of toolkit window `window` when the program has hidden it.
   static QWidget* HiddenWindowWidget(QObject* window);
-  // Before a button's press or release: the messages posted so far (not the timers) are handled.
-  void DispatchPostedBeforeInput();
+  // Before a button's press or release: the mouse messages posted so far are handled.
+  void DispatchPostedPointerInput();
   // The handler of a press of `button` on `h` has returned: when the button came up meanwhile
   // (`released`) and its release went to another window, `h` gets WM_CANCELMODE.
   void EndPressTakenByModal(HWND h, int button, bool released);
