@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/Menu.h"
 #include "platform/win/qt/ToolTipCtrl.h"
 #include "support/WndTestKit.h"
 
@@ -223,9 +224,9 @@ TEST_F(DesktopMouseWaysTest, ASecondPressIsADoubleClickOnlyOnTheWindowTheFirstWe
   }
 }
 
-// A window whose press opens a modal box (its handler returns once the box has closed); the button
-// comes up while the box is up, or only after it closed; the box closes by Escape, by a click on its
-// cancel button or by the program. Once the handler has returned, the window whose release went
+// A window whose press opens a modal box or a menu (its handler returns once it has closed); the
+// button comes up while the box is up, or only after it closed; the box closes by Escape, by a click
+// on its cancel button or by the program, the menu by Escape. Once the handler has returned, the window whose release went
 // elsewhere hears that its press is over (WM_CANCELMODE), and the capture it took for the press is
 // gone; a window whose release comes to it hears nothing of the kind. A press soon after, in the
 // same place, is a press of its own, not the second of a double click: the first click did its work.
@@ -238,6 +239,7 @@ TEST_F(DesktopMouseWaysTest, APressWhoseReleaseABoxTookEndsWhenTheBoxCloses) {
     Close close;
     bool captures;  // the window takes the capture in its press
     bool ended;
+    bool menu = false;  // the press opens a menu instead of a box
   };
   const Row rows[] = {
       {"released over the box, closed by Escape", kOverTheBox, kEscape, false, true},
@@ -247,6 +249,7 @@ TEST_F(DesktopMouseWaysTest, APressWhoseReleaseABoxTookEndsWhenTheBoxCloses) {
        true},
       {"held while Escape closes the box, released after it", kAfterTheBox, kEscape, false, false},
       {"held with the capture while the box closes, released after it", kAfterTheBox, kByTheProgram, true, false},
+      {"a menu, released over it, closed by Escape", kOverTheBox, kEscape, false, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -259,6 +262,26 @@ TEST_F(DesktopMouseWaysTest, APressWhoseReleaseABoxTookEndsWhenTheBoxCloses) {
       if (m != WM_LBUTTONDOWN || boxClosed) return false;
       order.push_back(m);
       if (row.captures) window.SetCapture();
+      if (row.menu) {
+        HMENU menu = ::CreatePopupMenu();
+        ::AppendMenuW(menu, MF_STRING, 1, u"one");
+        QTimer::singleShot(0, [&] {
+          QWidget* popup = QApplication::activePopupWidget();
+          if (!popup) return;
+          // Over the menu, beside its entry (a release on the entry would choose it).
+          QTest::mouseRelease(popup->windowHandle(), Qt::LeftButton, {}, QPoint(popup->width() + 5, 5));
+          QTest::keyClick(popup, Qt::Key_Escape);
+        });
+        QObject failSafe;  // only a failure gets this far: the menu never stays open
+        QTimer::singleShot(10000, &failSafe, [] {
+          if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
+        });
+        EXPECT_EQ(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, 150, 150, 0, window.m_hWnd, nullptr), 0);
+        ::DestroyMenu(menu);
+        boxClosed = true;
+        order.push_back(0);
+        return false;
+      }
       CDialog box(kMouseWaysBoxId, &window);
       QTimer::singleShot(0, [&] {
         if (row.release == kOverTheBox) input::Release(box.m_hWnd, 20, 20);
