@@ -1,7 +1,8 @@
 // The indicator strip's settings box (設置), opened by a click on its button under the chart and
 // closed each way a user closes it (Escape, its 取消, the window's close), on the bare X server and
-// under openbox: each next click on the button opens the box again, and once it is closed a click
-// on an indicator of the strip puts that indicator into the chart's sub-pane.
+// under openbox: each next click on the button opens the box again; then the strip's ">>" menu of
+// the names that do not fit, opened by a click and closed by Escape, twice; once they are closed a
+// click on an indicator of the strip puts that indicator into the chart's sub-pane.
 #include <gtest/gtest.h>
 
 #include "XrealKit.h"
@@ -78,8 +79,26 @@ TEST_P(StripSettingsXreal, TheBoxOpensAgainAfterEachWayOfClosingItAndTheStripAct
     ASSERT_NO_FATAL_FAILURE(way.close(*l));
     ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return Box(now) == nullptr; }, 20s)) << "the box stayed";
   }
-  // The box closed by Escape with the pointer still on the button: one click on an indicator the
-  // sub-pane does not show puts it there.
+  // The ">>" menu opens at each click, Escape closing it each time.
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("the >> menu, time " + std::to_string(round));
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const std::optional<FoundSpot> more =
+        FindSpot(*l, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "strip-more"; });
+    ASSERT_TRUE(more) << "no >> cell on the strip";
+    std::optional<QPoint> at = SpotPoint(*more);
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    X().Click(*at);
+    l = Term().WaitFor([](const UiLayout& now) { return !now.popups.isEmpty() && now.buttons == 0; }, 20s);
+    ASSERT_TRUE(l) << "a click on >> opened no menu";
+    Term().Shot(std::to_string(++step) + "-more-menu");
+    X().Key("Escape");
+    ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return now.popups.isEmpty(); }, 20s)) << "the menu stayed";
+  }
+  // The box and the menu closed by Escape with the pointer still on their buttons: one click on an
+  // indicator the sub-pane does not show puts it there.
   std::optional<UiLayout> l = Term().Layout();
   ASSERT_TRUE(l);
   const auto subPanes = [](const UiLayout& now) {
