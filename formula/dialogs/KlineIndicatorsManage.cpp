@@ -136,7 +136,10 @@ BOOL CKlineIndicatorsManage::OnInitDialog() {
     tabRect.top = tabRect.bottom - 24;
     m_tabBar.MoveWindow(&tabRect);
   }
-  for (std::size_t i = 0; i < kButtons.size(); ++i) {
+  // Made top to bottom, so that Tab walks them in the order they stand; each is a tab stop and
+  // takes Return and Space as its click.
+  for (ButtonIndex i : {kNewButton, kModifyButton, kDeleteButton, kCommonButton, kExportButton, kImportButton,
+                        kOkButton, kExitButton}) {
     CPngButtonEx& button = m_buttons[i];
     CRect place;
     if (CWnd* plain = Placeholder(kButtons[i].id)) {
@@ -146,6 +149,7 @@ BOOL CKlineIndicatorsManage::OnInitDialog() {
     }
     const CString text = ManageText(kButtons[i].text);
     if (!button.Create(text, place, this, kButtons[i].id, kButtons[i].message)) continue;
+    button.ModifyStyle(0, WS_TABSTOP);
     SkinPngButton(this, &button);
     button.SetWindowText(text);
   }

@@ -97,8 +97,10 @@ BOOL CDlgHotKey::OnInitDialog() {
   m_grid.SetColumnWidth(0, kDlgHotKeyNameWidth);
   m_grid.SetColumnWidth(1, kDlgHotKeyKeyWidth);
   m_grid.SetRowHeight(0, kDlgHotKeyHeaderHeight);
-  // A click on a key cell opens its editor.
+  // A click on a key cell opens its editor, as Return does on the key cell that holds the keys;
+  // the keyboard arriving in the grid lands on the first row's key.
   m_grid.editOnDoubleClick = FALSE;
+  m_grid.keyEntryColumn = 1;
   CConfig::GetInstance()->GetHotKeyList(m_items);
   m_grid.SetRowCount(int(m_items.size()) + 1);
   for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -122,6 +124,8 @@ BOOL CDlgHotKey::OnInitDialog() {
 
   m_btnOk.Create(LoadTextRes(23711), CRect(0, 0, 10, 10), this, kOkId, kDlgHotKeyButtonClick);
   m_btnCancel.Create(LoadTextRes(23714), CRect(0, 0, 10, 10), this, kCancelId, kDlgHotKeyButtonClick);
+  // Tab goes from the grid to OK and Cancel, which take Return and Space as their click.
+  for (CPngButtonEx* b : {&m_btnOk, &m_btnCancel}) b->ModifyStyle(0, WS_TABSTOP);
   ApplySkin();
   Layout();
   SelectTab(0);
