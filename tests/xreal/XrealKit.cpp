@@ -301,6 +301,13 @@ void XServer::DoubleClick(QPoint p, int button) {
   XSync(dpy_, False);
 }
 
+void XServer::Tap(QPoint p, int button) {
+  MoveTo(p);
+  XTestFakeButtonEvent(dpy_, unsigned(button), True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, unsigned(button), False, CurrentTime);
+  XSync(dpy_, False);
+}
+
 std::optional<std::chrono::milliseconds> XServer::DoubleClickWhen(QPoint p, const std::function<bool()>& ready,
                                                                     std::chrono::milliseconds interval) {
   MoveTo(p);

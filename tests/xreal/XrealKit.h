@@ -82,6 +82,9 @@ class XServer {
   // flushed once, so that they reach the server (and the program) well within any double-click
   // interval, however loaded the machine.
   void DoubleClick(QPoint p, int button = 1);
+  // A tap as a touchpad gives it: the press and the release at `p` sent back to back and flushed
+  // once, so that the program gets them together.
+  void Tap(QPoint p, int button = 1);
   // A slow double click at `p`: the second press and release once `ready` holds, looked at until
   // `interval` has passed since the first press. The time between the two presses; nullopt when
   // `ready` did not hold in time (the second click is then not sent).
