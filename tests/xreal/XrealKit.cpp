@@ -799,8 +799,10 @@ Terminal::Terminal(XServer& x, const std::string& name, std::function<demo::Brok
     : x_(x), ports_(std::move(ports)), name_(name) {
   std::replace(name_.begin(), name_.end(), '/', '_');  // parameterised tests' names
   home_ = BuildDir() + "/test-output/xreal/home-" + name_ + "-" + std::to_string(::getpid());
+  programs_ = home_ + "-programs";
   std::error_code ignored;
   fs::remove_all(home_, ignored);
+  fs::remove_all(programs_, ignored);
   fs::create_directories(home_);
   probe_ = home_ + "/probe";
   fs::create_directories(probe_);
@@ -814,7 +816,10 @@ Terminal::~Terminal() {
   process_.Stop();
   std::error_code ignored;
   if (!runtime_.empty()) fs::remove_all(runtime_, ignored);
-  if (!::testing::Test::HasFailure()) fs::remove_all(home_, ignored);
+  if (!::testing::Test::HasFailure()) {
+    fs::remove_all(home_, ignored);
+    fs::remove_all(programs_, ignored);
+  }
 }
 
 bool Terminal::Start() {
@@ -830,7 +835,7 @@ bool Terminal::Start() {
     fs::create_directories(home_ + "/UserData");
     std::ofstream(home_ + "/UserData/User.ini") << "[INFO]\nnLang=" << language_ << "\n";
   }
-  desktopfakes::WriteAll(home_ + "/programs", [&](const std::string& name) { return removed_.count(name) > 0; });
+  desktopfakes::WriteAll(programs_, [&](const std::string& name) { return removed_.count(name) > 0; });
   return process_.Start({bin + "/vrm2"}, ProgramEnvironment(), home_ + "/terminal.out");
 }
 
@@ -853,7 +858,7 @@ std::vector<std::string> Terminal::ProgramEnvironment() {
   // The test's own programs come first, so the desktop's programs the terminal starts are the
   // test's; where a scenario took one away, the machine's folders are left off the PATH too.
   const char* path = std::getenv("PATH");
-  env.push_back("PATH=" + home_ + "/programs" + (removed_.empty() ? ":" + std::string(path ? path : "/usr/bin:/bin") : ""));
+  env.push_back("PATH=" + programs_ + (removed_.empty() ? ":" + std::string(path ? path : "/usr/bin:/bin") : ""));
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("DISPLAY=" + x_.Name());
   env.push_back("VRM2_HOME=" + home_ + "/");
@@ -955,17 +960,17 @@ std::string Terminal::Shot(const std::string& step) {
   return path;
 }
 
-void Terminal::AddProgram(const std::string& name) { desktopfakes::WriteProgram(home_ + "/programs", name); }
+void Terminal::AddProgram(const std::string& name) { desktopfakes::WriteProgram(programs_, name); }
 
 void Terminal::RemoveProgram(const std::string& name) {
   removed_.insert(name);
   std::error_code ignored;
-  fs::remove(home_ + "/programs/" + name, ignored);
+  fs::remove(programs_ + "/" + name, ignored);
 }
 
 std::vector<std::string> Terminal::ProgramCalls(const std::string& name) const {
   std::vector<std::string> out;
-  std::ifstream in(home_ + "/programs/" + name + ".calls");
+  std::ifstream in(programs_ + "/" + name + ".calls");
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
 }

@@ -315,6 +315,9 @@ class Terminal {
   std::function<demo::BrokerPorts()> ports_;
   std::string name_;
   std::string home_;
+  // The test's own programs: beside the program folder, not in it, so that what the program shows
+  // of its folder (the file dialog's list) is only what it keeps there.
+  std::string programs_;
   std::string probe_;
   std::string runtime_;  // the program's runtime folder (short: it holds a socket)
   int asked_ = 0;
