@@ -490,6 +490,14 @@ LRESULT CDlgPingCang::OnMarketClose() {
     UpdateControls();
     return 0;
   }
+  // Lots still in a cell's editor are what the trader sees: they are taken before anything is
+  // checked or sent (a click on 確定 leaves the keys, and so the editor, where they were).
+  if (m_bBatch) {
+    m_grid.StopEditing();
+    // The grid tells an ended edit by a posted notice: taken now, before the rows are read.
+    MSG edited;
+    while (PeekMessageW(&edited, m_hWnd, kMsgCellEdited, kMsgCellEdited, PM_REMOVE)) DispatchMessageW(&edited);
+  }
   UpdateData(TRUE);
   if (!ValidateClose(TRUE)) return 0;
   if (m_bBatch) {

@@ -32,8 +32,10 @@ void CGridCtrl::StartCellEdit(int row, int col, POINT point, UINT ch) {
 }
 
 void CGridCtrl::StopEditing() {
-  if (!IsValid(focusCell)) return;
-  if (CGridCellBase* cell = GetCell(focusCell.row, focusCell.col)) cell->EndEdit();
+  // The cell being edited, which a press may have opened without the focus cell following it.
+  const CCellID at = editing && IsValid(editCell) ? editCell : focusCell;
+  if (!IsValid(at)) return;
+  if (CGridCellBase* cell = GetCell(at.row, at.col)) cell->EndEdit();
 }
 
 BOOL CGridCtrl::ValidateCellEdit(int row, int col, const WCHAR* text) {

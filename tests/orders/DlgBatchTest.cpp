@@ -3,6 +3,7 @@
 // and a run against the demo broker.
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "OrderBrokerKit.h"
@@ -761,6 +762,25 @@ TEST_F(BatchTest, ScriptedTickOffTypeLotsAndConfirm) {
   EXPECT_EQ(transport.sent[1].order.posid, 6003u);
   EXPECT_DOUBLE_EQ(transport.sent[1].order.volume, 0.50);
   EXPECT_EQ(transport.sent[1].order.requestId, transport.sent[0].order.requestId + 1);
+}
+
+// Lots typed into a cell's editor and 確定 clicked at once, the editor still open (a click by the
+// pointer leaves the keys where they are, so nothing else ends the edit): the close goes out with
+// the lots the cell shows, never the position's whole lots.
+TEST_F(BatchTest, AConfirmClickedWhileTheCellIsEditedSendsTheLotsTyped) {
+  GoldStep(0.1);
+  OpenBatch();
+  grid.Click(3, 2);
+  auto* editor = dynamic_cast<CInPlaceEdit*>(close.m_grid.GetCell(3, 2)->GetEditWnd());
+  ASSERT_NE(editor, nullptr) << "one click opened no editor";
+  input::Key(editor->m_hWnd, Qt::Key_End);
+  for (int i = 0; i < 4; ++i) input::Key(editor->m_hWnd, Qt::Key_Backspace);
+  QTest::keyClicks(input::Widget(editor->m_hWnd), "0.5");
+  input::Click(close.m_btnConfirm.m_hWnd, 10, 10);
+  PumpMessages();
+  const auto sent = std::find_if(transport.sent.begin(), transport.sent.end(), [](const auto& s) { return s.order.posid == 6003u; });
+  ASSERT_NE(sent, transport.sent.end()) << "no close of 6003";
+  EXPECT_DOUBLE_EQ(sent->order.volume, 0.50);
 }
 
 // The batch driven by keys alone, each key sent where the keyboard is: one click on a ticket
