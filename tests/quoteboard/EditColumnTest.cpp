@@ -15,6 +15,7 @@
 #include "platform/win/qt/WndHarness.h"
 #include "quoteboard/EditColumn.h"
 #include "support/WndTestKit.h"
+#include "support/WindowKeysTable.h"
 #include "trading/TradeData.h"
 
 namespace {
@@ -346,6 +347,24 @@ TEST_F(EditColumnTest, PicturesInBothSkins) {
     });
   }
   CColorManager::GetInstance()->m_nSkin = 0;
+}
+
+// The keys table's row (support/WindowKeysTable.h): the column editor over the parent, whose box
+// has the keyboard.
+TEST_F(EditColumnTest, ByTheKeys) {
+  CWnd box;
+  ASSERT_TRUE(box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, parent.m_hWnd, 7));
+  parent.ShowWindow(SW_SHOW);
+  parent.SetForegroundWindow();
+  box.SetFocus();
+  keystable::Settle();
+  keystable::Row row{"CEditColumn", "", [&] {
+                       CEditColumn e(&parent, 0);
+                       return keystable::Ran(e.DoModal());
+                     }, {CEditColumn::kTabId, CEditColumn::kNameEditId, CEditColumn::kChosenListId,
+                         CEditColumn::kAvailableListId, CEditColumn::kAddId, CEditColumn::kDeleteId, CEditColumn::kUpId,
+                         CEditColumn::kDownId, IDOK, IDCANCEL}};
+  keystable::CheckRow(row);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/MarketFixtures.h"
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
+#include "support/WindowKeysTable.h"
 
 namespace {
 
@@ -423,6 +424,23 @@ TEST_F(ProductLookupTest, PicturesOfBothSkins) {
       return IDCANCEL;
     });
   }
+}
+
+// The keys table's row (support/WindowKeysTable.h): the product lookup over the parent, whose box
+// has the keyboard.
+TEST_F(ProductLookupTest, ByTheKeys) {
+  CWnd box;
+  ASSERT_TRUE(box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, parent.m_hWnd, 7));
+  parent.ShowWindow(SW_SHOW);
+  parent.SetForegroundWindow();
+  box.SetFocus();
+  keystable::Settle();
+  keystable::Row row{"CDlgProduct", "", [&] {
+                       CDlgProduct d(&parent);
+                       return keystable::Ran(d.DoModal());
+                     }, {CDlgProduct::kTabBarId, CDlgProduct::kGridId, CDlgProduct::kQueryEditId, CDlgProduct::kQueryId,
+                         CDlgProduct::kPrevId, CDlgProduct::kNextId, IDOK, IDCANCEL}};
+  keystable::CheckRow(row);
 }
 
 }  // namespace

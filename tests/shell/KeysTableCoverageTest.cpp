@@ -1,7 +1,8 @@
 // The keys table has a row for every top-level window the program declares: each dialog class (a
 // class that derives from CDialog, read from the program's headers) and each window class of a
 // source that makes pop-up windows is named by a row of some keys table
-// (tests/<library>/*KeysTableTest.cpp), or stands below as no window of its own, with the reason.
+// (a test of any library that runs support/WindowKeysTable.h's rows), or stands below as no window
+// of its own, with the reason.
 // A window added later without its row fails here.
 #include <gtest/gtest.h>
 
@@ -37,14 +38,16 @@ const std::map<std::string, std::string> kNoWindowOfItsOwn = {
     {"CMainFrame", "the main window: its views (board, charts, grids) take the keys, no dialog walk"},
     {"CDragWnd", "the floating order panel's frame: the panel's grids take the keys"},
     {"CFloatingToolbar", "the chart's floating drawing palette bar, shown without the keyboard"},
-    {"CControlBar", "a docked bar of the frame"},
     {"CXInfoTip", "a tip, shown without the keyboard"},
     {"CTitleTip", "a grid cell's tip, shown without the keyboard"},
     {"CDragShowWnd", "the picture a grid drag carries along"},
     {"CTaiTestTipWin", "a formula test's tip, shown without the keyboard"},
     {"CDlgNetTip", "the connection tip balloon, shown without the keyboard"},
-    {"CPaneManager", "the frame's pane host"},
-    {"CSingleDocTemplate", "makes the main window"},
+    {"CMainView", "the frame's view (its print preview is the toolkit's)"},
+    {"CFrameWnd", "the frame windows' base"},
+    {"CMiniDockFrameWnd", "a floating bar's frame: the bar's buttons are the frame's tool bar"},
+    {"CDragAimWnd", "the marks a dragged pane shows where it may dock"},
+    {"CDragShadowWnd", "the outline a dragged pane shows"},
 };
 
 std::string ReadAll(const fs::path& p) {
@@ -127,9 +130,9 @@ TEST(KeysTableCoverageTest, EveryWindowOfTheProgramHasARow) {
   std::set<std::string> rows;
   const std::regex rowDecl(R"re(Row\s*\w*\s*\{\s*"(\w+)")re");
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(VRM2_SOURCE_DIR) / "tests")) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name.find("KeysTable") == std::string::npos) continue;
+    if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
     const std::string text = ReadAll(entry.path());
+    if (text.find("#include \"support/WindowKeysTable.h\"") == std::string::npos) continue;
     for (std::sregex_iterator it(text.begin(), text.end(), rowDecl), end; it != end; ++it) rows.insert((*it)[1]);
   }
 

@@ -38,6 +38,9 @@
 #include "platform/win/qt/CommonDialog.h"
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/ListBox.h"
+#include "platform/win/qt/ListCtrl.h"
+#include "platform/win/qt/TabCtrl.h"
+#include "platform/win/qt/TreeCtrl.h"
 #include "platform/win/qt/MessageBox.h"
 #include "platform/win/qt/NativeWindow.h"
 #include "platform/win/qt/UiProbe.h"
@@ -81,6 +84,10 @@ struct Row {
   std::vector<UINT> walk;
   // Brings the opened window to the state the row is about (another page of it), before each check.
   std::function<void(CWnd&)> prepare;
+  // Where the keyboard is as the window opens: the walk's first control (0), or anywhere
+  // (kAnywhere) for a window the program opens again in the state it was left.
+  static constexpr UINT kAnywhere = UINT(-1);
+  UINT opensOn = 0;
   Does enter = Does::kConfirms;        // Return in a box (or on a check, a radio, a tab strip)
   Does buttonEnter = Does::kClicks;    // Return on a focused push button
   Does escape = Does::kCancels;
@@ -109,6 +116,28 @@ inline CWnd* Ran(INT_PTR result) {
   LastModal() = int(result);
   return nullptr;
 }
+
+// A window of the user's with a box that has the keyboard, for a row's window to belong to: where
+// the keyboard must come back once the row's window has gone.
+struct KeysOwner {
+  RecordingWnd window;
+  CWnd box;
+  bool Create() {
+    if (!window.CreatePopup({60, 60, 700, 560}) ||
+        !box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, window.m_hWnd, 7))
+      return false;
+    window.SetForegroundWindow();
+    box.SetFocus();
+    for (int i = 0; i < 4; ++i) {
+      QApplication::processEvents();
+      PumpMessages();
+    }
+    return ::GetFocus() == box.m_hWnd;
+  }
+  ~KeysOwner() {
+    if (window.m_hWnd) window.DestroyWindow();
+  }
+};
 
 // What the program shows after a key, read off the window.
 struct Outcome {
@@ -313,6 +342,15 @@ class Runner {
               line += " items " + std::to_string(::SendMessageW(h, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0)) +
                       " pick " + std::to_string(::SendMessageW(h, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
             }
+            // What a list, a tree or a tab control shows picked.
+            if (CWnd* c = CWnd::FromHandlePermanent(h)) {
+              if (auto* tabs = dynamic_cast<CTabCtrl*>(c)) line += " tab " + std::to_string(tabs->GetCurSel());
+              if (auto* list = dynamic_cast<CListCtrl*>(c))
+                line += " items " + std::to_string(list->GetItemCount()) + " pick " +
+                        std::to_string(list->GetNextItem(-1, LVNI_SELECTED));
+              if (auto* tree = dynamic_cast<CTreeCtrl*>(c))
+                if (HTREEITEM picked = tree->GetSelectedItem()) line += " pick '" + tree->GetItemText(picked).ToUtf8() + "'";
+            }
             reinterpret_cast<std::vector<std::string>*>(l)->push_back(line);
             return TRUE;
           },
@@ -414,7 +452,11 @@ inline void CheckRow(const Row& row) {
 
   // Where the keyboard is as the window opens, the walk once round and back.
   runner.Measure(row, [&](CWnd& w) {
-    EXPECT_EQ(FocusId(w), int(row.walk.front())) << "the keyboard is not on the first stop as the window opens";
+    if (row.opensOn != Row::kAnywhere) {
+      EXPECT_EQ(FocusId(w), int(row.opensOn ? row.opensOn : row.walk.front()))
+          << "the keyboard is not where it belongs as the window opens";
+    }
+    FocusOn(w, row.walk.front());
     std::vector<UINT> walk;
     const HWND start = ::GetFocus();
     for (std::size_t i = 0; i < row.walk.size() + 40; ++i) {
@@ -492,7 +534,8 @@ inline void CheckRow(const Row& row) {
         EXPECT_NE(got.controls, idle.controls) << what << " typed nothing";
         break;
       case Does::kClicks:
-        EXPECT_TRUE(got.SameEffect(clicked) && got.posted.size() == clicked.posted.size())
+        EXPECT_TRUE(got.SameEffect(clicked) && std::set<std::string>(got.posted.begin(), got.posted.end()) ==
+                                                   std::set<std::string>(clicked.posted.begin(), clicked.posted.end()))
             << what << ": " << got.Describe() << " / click: " << clicked.Describe() << got.ControlsBeside(clicked);
         break;
       case Does::kGoes:

@@ -373,7 +373,8 @@ TEST_F(UpdateDialogTest, Pictures) {
     if (compact.size() != QSize(385, 205)) return INT_PTR(IDABORT);
     EXPECT_EQ(Pixel(compact, 0, 0), COLORREF(0xFF00FF));         // a magenta corner shapes the window
     EXPECT_EQ(Pixel(compact, 150, 60), COLORREF(RGB(0x3A, 0x6F, 0x8F)));  // the background
-    EXPECT_EQ(Pixel(compact, 225, 178), COLORREF(RGB(0xE8, 0xD9, 0xA8)));  // the start button's face
+    // The start button's face, inside the keyboard's mark it draws 3 pixels in while it has the keys.
+    EXPECT_EQ(Pixel(compact, 227, 180), COLORREF(RGB(0xE8, 0xD9, 0xA8)));
 
     d.SetCompact(FALSE);
     QImage expanded = Picture(d, "state1-expanded.png");

@@ -27,6 +27,7 @@
 #include "support/MessageLoop.h"
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
+#include "support/WindowKeysTable.h"
 
 namespace {
 
@@ -326,3 +327,18 @@ TEST_F(SpeedDialogTest, AgainstTheDemoBrokerBothListsAreMeasured) {
 }
 
 }  // namespace
+
+// The keys table's row (support/WindowKeysTable.h): the server speed test over a window whose box
+// has the keyboard.
+TEST_F(SpeedDialogTest, ByTheKeys) {
+  keystable::KeysOwner owner;
+  ASSERT_TRUE(owner.Create());
+  keystable::Row row{"CDlgTestServerSpeed", "", [&] {
+                       CDlgTestServerSpeed dialog(&owner.window);
+                       return keystable::Ran(dialog.DoModal());
+                     }, {CDlgTestServerSpeed::kFirstGridId, CDlgTestServerSpeed::kFirstGridId + 1,
+                         CDlgTestServerSpeed::kStartButton, CDlgTestServerSpeed::kReconnectButton,
+                         CDlgTestServerSpeed::kBackButton}};
+  row.confirm = CDlgTestServerSpeed::kReconnectButton, row.cancel = CDlgTestServerSpeed::kBackButton;
+  keystable::CheckRow(row);
+}
