@@ -43,7 +43,13 @@ const std::map<std::string, std::string> kNoWindowOfItsOwn = {
     {"CDragShowWnd", "the picture a grid drag carries along"},
     {"CTaiTestTipWin", "a formula test's tip, shown without the keyboard"},
     {"CDlgNetTip", "the connection tip balloon, shown without the keyboard"},
-    {"CMainView", "the frame's view (its print preview is the toolkit's)"},
+    {"CMainView", "the frame's view (it reads which pop-ups show as it prints)"},
+    {"CDlgMiniMode", "the compact main window in the frame's place: like the frame, its views take the keys"},
+    {"CDlgWaiting", "the busy indicator: a picture shown without the keyboard, no control"},
+    {"CLoginDlg", "the trading side's login state: a window never shown"},
+    {"CWebPageDlg", "the latest-notice page: a window the program never shows"},
+    {"CNewPopDlg", "a notice at the screen's corner, shown without the keyboard: its links and close box are drawn, "
+                   "the pointer puts it away"},
     {"CFrameWnd", "the frame windows' base"},
     {"CMiniDockFrameWnd", "a floating bar's frame: the bar's buttons are the frame's tool bar"},
     {"CDragAimWnd", "the marks a dragged pane shows where it may dock"},
@@ -128,7 +134,8 @@ TEST(KeysTableCoverageTest, EveryWindowOfTheProgramHasARow) {
 
   // The rows of every keys table.
   std::set<std::string> rows;
-  const std::regex rowDecl(R"re(Row\s*\w*\s*\{\s*"(\w+)")re");
+  // A row names its window first: Row{"CName", ...} or a helper's modalRow("CName", ...).
+  const std::regex rowDecl(R"re([Rr]ow\s*\w*\s*[{(]\s*"(\w+)")re");
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(VRM2_SOURCE_DIR) / "tests")) {
     if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
     const std::string text = ReadAll(entry.path());

@@ -105,6 +105,9 @@ struct Row {
   // The class the test opens in its place when that is a test's own subclass of it (empty: the
   // window's class).
   std::string shownAs;
+  // A window that has no tab stop at all (its walk empty) says why here: a finding of the table,
+  // which holds as long as the window keeps no control Tab reaches.
+  std::string finding;
 };
 
 // How the last modal run a row opened ended: its open stores it (return Ran(d.DoModal())).
@@ -448,10 +451,18 @@ inline void FocusOn(CWnd& w, UINT id, int nth = 0) {
 inline void CheckRow(const Row& row) {
   SCOPED_TRACE(row.window + (row.opening.empty() ? "" : " (" + row.opening + ")"));
   Runner runner;
-  ASSERT_FALSE(row.walk.empty()) << "a window with no tab stop: a finding, not a row";
+  if (row.walk.empty()) {
+    // A finding: the window has no control Tab reaches; Escape and its close still act.
+    ASSERT_FALSE(row.finding.empty()) << "a window with no tab stop at all is a finding: say it in the row";
+    runner.Measure(row, [&](CWnd& w) {
+      const HWND before = ::GetFocus();
+      Press(Qt::Key_Tab);
+      EXPECT_TRUE(::GetFocus() == before || FocusId(w) <= 0) << "Tab reached control " << FocusId(w) << ": give the row its walk";
+    });
+  }
 
   // Where the keyboard is as the window opens, the walk once round and back.
-  runner.Measure(row, [&](CWnd& w) {
+  if (!row.walk.empty()) runner.Measure(row, [&](CWnd& w) {
     if (row.opensOn != Row::kAnywhere) {
       EXPECT_EQ(FocusId(w), int(row.opensOn ? row.opensOn : row.walk.front()))
           << "the keyboard is not where it belongs as the window opens";

@@ -20,6 +20,7 @@
 #include "platform/win/qt/WndHarness.h"
 #include "support/MessageLoop.h"
 #include "support/TempHome.h"
+#include "support/WindowKeysTable.h"
 #include "support/WndTestKit.h"
 #include "updater/DlgUpdate.h"
 #include "updater/UpdateApp.h"
@@ -619,6 +620,21 @@ TEST_F(UpdateDialogTest, TheNotesViewShowsTheNotesPageAndGetsNoRightButton) {
     d.EndDialog(IDOK);
     return IDOK;
   });
+}
+
+// The keys table's row (support/WindowKeysTable.h): the updater's window as it opens, offering the
+// update; the first window of its own program, so no keyboard to give back. Its boxes (the failure
+// and the restart question) are the program's message box, tabled with the controls.
+TEST_F(UpdateDialogTest, ByTheKeys) {
+  keystable::Row row{"CDlgUpdate", "offering the update", [] {
+                       CDlgUpdate dialog;
+                       return keystable::Ran(dialog.DoModal());
+                     }, {kUpdateStartButtonId, kUpdateCancelButtonId}};
+  row.confirm = kUpdateStartButtonId, row.cancel = kUpdateCancelButtonId;
+  row.keysBack = false;
+  // Escape and the window's close never end it: 取消 does, by Space or Return.
+  row.escape = row.close = keystable::Does::kNothing;
+  keystable::CheckRow(row);
 }
 
 }  // namespace

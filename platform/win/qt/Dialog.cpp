@@ -90,8 +90,11 @@ void DialogSetFocus(HWND ctl) {
   if (SendMessageW(ctl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(ctl, EM_SETSEL, 0, -1);
 }
 
+// A shown, enabled child with WS_TABSTOP; one without any area (a control its window keeps but never
+// lays out) cannot be seen, and Tab passes it.
 bool IsTabStop(NativeWindow* n) {
-  return n->IsChild() && (n->style & WS_TABSTOP) && !(n->style & WS_DISABLED) && n->widget && !n->widget->isHidden();
+  return n->IsChild() && (n->style & WS_TABSTOP) && !(n->style & WS_DISABLED) && n->widget && !n->widget->isHidden() &&
+         !n->widget->size().isEmpty();
 }
 
 }  // namespace
