@@ -358,12 +358,17 @@ TEST_F(EditColumnTest, ByTheKeys) {
   parent.SetForegroundWindow();
   box.SetFocus();
   keystable::Settle();
+  const auto tabs = Tabs({{u"外汇", kForex}, {u"贵金属", kMetals}});
   keystable::Row row{"CEditColumn", "", [&] {
                        CEditColumn e(&parent, 0);
+                       e.SetTabs(tabs);
                        return keystable::Ran(e.DoModal());
                      }, {CEditColumn::kTabId, CEditColumn::kNameEditId, CEditColumn::kChosenListId,
                          CEditColumn::kAvailableListId, CEditColumn::kAddId, CEditColumn::kDeleteId, CEditColumn::kUpId,
                          CEditColumn::kDownId, IDOK, IDCANCEL}};
+  // Return never closes the editor; the moves wait for a column picked in a list.
+  row.enter = row.buttonEnter = keystable::Does::kNothing;
+  row.quiet = {CEditColumn::kAddId, CEditColumn::kDeleteId, CEditColumn::kUpId, CEditColumn::kDownId};
   keystable::CheckRow(row);
 }
 

@@ -219,7 +219,7 @@ TEST_F(KeyWizardPopupTest, ByTheKeys) {
   keystable::Row row{"CDLGKeyAngel", "", [&] {
                        popup.ShowWizard(u'X');
                        return &popup;
-                     }, {1}};
+                     }, {1200}};
   row.dismiss = [](CWnd& w) { w.ShowWindow(SW_HIDE); };
   row.confirm = row.cancel = 0;
   keystable::CheckRow(row);

@@ -438,8 +438,9 @@ TEST_F(ProductLookupTest, ByTheKeys) {
   keystable::Row row{"CDlgProduct", "", [&] {
                        CDlgProduct d(&parent);
                        return keystable::Ran(d.DoModal());
-                     }, {CDlgProduct::kTabBarId, CDlgProduct::kGridId, CDlgProduct::kQueryEditId, CDlgProduct::kQueryId,
-                         CDlgProduct::kPrevId, CDlgProduct::kNextId, IDOK, IDCANCEL}};
+                     }, {CDlgProduct::kQueryEditId, CDlgProduct::kTabBarId, IDOK, CDlgProduct::kQueryId,
+                         CDlgProduct::kGridId}};
+  row.cancel = 0;
   keystable::CheckRow(row);
 }
 

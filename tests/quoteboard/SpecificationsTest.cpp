@@ -449,6 +449,7 @@ TEST_F(SpecificationsTest, ByTheKeys) {
                        return keystable::Ran(dialog.DoModal());
                      }, {CDlgSpecifications::kGridId, IDOK}};
   row.cancel = 0;
+  row.opensOn = IDOK;
   keystable::CheckRow(row);
 }
 

@@ -306,6 +306,15 @@ void CollectTabStops(HWND container, std::vector<NativeWindow*>& stops) {
   }
 }
 
+// The control of `dlg` with `id` that the user sees (a skinned button standing in for the
+// template's hidden one of the same id); null when none shows: a hidden button neither takes
+// Return or Escape nor stops them.
+HWND ShownDlgItem(HWND dlg, int id) {
+  for (NativeWindow* n : NativeWindow::All())
+    if (n->parent == dlg && int(n->id) == id && n->widget && !n->widget->isHidden()) return n->hwnd;
+  return nullptr;
+}
+
 }  // namespace
 
 HWND NextDialogTabStop(HWND dlg, HWND from, bool previous) {
@@ -347,14 +356,22 @@ BOOL IsDialogMessageW(HWND dlg, MSG* msg) {
       UINT id = IDOK;
       LRESULT def = SendMessageW(dlg, DM_GETDEFID, 0, 0);
       if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
-      HWND button = GetDlgItem(dlg, int(id));
+      HWND button = ShownDlgItem(dlg, int(id));
       if (button && !IsWindowEnabled(button)) return TRUE;
+      // A skinned push button that stands for the default one: Return is its click, as a click on
+      // it does what the dialog's confirm is.
+      const NativeWindow* shown = NativeWindow::Find(button);
+      if (shown && shown->cls.name != u"Button" && IsWindowVisible(button) &&
+          (SendMessageW(button, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+        SendMessageW(button, BM_CLICK, 0, 0);
+        return TRUE;
+      }
       SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), LPARAM(button));
       return TRUE;
     }
     case VK_ESCAPE: {
       if (code & DLGC_WANTALLKEYS) return FALSE;
-      HWND button = GetDlgItem(dlg, IDCANCEL);
+      HWND button = ShownDlgItem(dlg, IDCANCEL);
       if (button && !IsWindowEnabled(button)) return TRUE;
       SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(button));
       return TRUE;

@@ -685,10 +685,11 @@ TEST_F(BindDialogTest, ByTheKeys) {
                                   CDlgBindRealAccount d(&parent);
                                   return keystable::Ran(d.DoModal());
                                 }, {kPassword, kConfirm, kCancel}});
+  // The demo binding lists the demo accounts to choose (none here): its buttons.
   rows.push_back(keystable::Row{"CDLgBindDemoAccount", "", [&] {
                                   CDLgBindDemoAccount d(&parent);
                                   return keystable::Ran(d.DoModal());
-                                }, {kPassword, kConfirm, kCancel}});
+                                }, {kConfirm, kCancel}});
   for (keystable::Row& row : rows) {
     row.confirm = kConfirm, row.cancel = kCancel;
     keystable::CheckRow(row);

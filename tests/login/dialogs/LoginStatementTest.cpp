@@ -324,7 +324,7 @@ TEST_F(LoginStatementTest, ByTheKeys) {
                                 statement->m_btnAgree.SetFocus();
                                 return statement.get();
                               }, {CDisclaimerDialog::kButtonId, CDisclaimerDialog::kButtonId, CDlgLoginSM::kCheckId}};
-  statementRow.confirm = statementRow.cancel = 0;
+  statementRow.confirm = CDisclaimerDialog::kButtonId, statementRow.cancel = 0;
   statementRow.keysBack = false;
   keystable::CheckRow(statementRow);
   CDialogMZSM::RegisterTemplates();

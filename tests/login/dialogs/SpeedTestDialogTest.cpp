@@ -326,8 +326,6 @@ TEST_F(SpeedDialogTest, AgainstTheDemoBrokerBothListsAreMeasured) {
   server.Stop();
 }
 
-}  // namespace
-
 // The keys table's row (support/WindowKeysTable.h): the server speed test over a window whose box
 // has the keyboard.
 TEST_F(SpeedDialogTest, ByTheKeys) {
@@ -336,9 +334,12 @@ TEST_F(SpeedDialogTest, ByTheKeys) {
   keystable::Row row{"CDlgTestServerSpeed", "", [&] {
                        CDlgTestServerSpeed dialog(&owner.window);
                        return keystable::Ran(dialog.DoModal());
-                     }, {CDlgTestServerSpeed::kFirstGridId, CDlgTestServerSpeed::kFirstGridId + 1,
-                         CDlgTestServerSpeed::kStartButton, CDlgTestServerSpeed::kReconnectButton,
-                         CDlgTestServerSpeed::kBackButton}};
+                     }, {CDlgTestServerSpeed::kReconnectButton, CDlgTestServerSpeed::kBackButton,
+                         CDlgTestServerSpeed::kFirstGridId, CDlgTestServerSpeed::kFirstGridId + 1}};
   row.confirm = CDlgTestServerSpeed::kReconnectButton, row.cancel = CDlgTestServerSpeed::kBackButton;
+  // Escape leaves the test running; 返回 and the window's close end it.
+  row.escape = keystable::Does::kNothing;
   keystable::CheckRow(row);
 }
+
+}  // namespace

@@ -141,6 +141,7 @@ TEST_F(LoginWindowTest, CheckDataRefusesWhatCannotLogIn) {
 // program through the main window).
 TEST_F(LoginWindowTest, ByTheKeys) {
   keystable::Row row{"CDlgLogin", "", [&] {
+                       CConfig::GetInstance()->SetLastAccountCheck(false, 0);
                        TestLoginDlg& d = Open();
                        d.ShowWindow(SW_SHOW);
                        d.SetForegroundWindow();
