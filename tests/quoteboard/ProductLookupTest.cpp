@@ -440,7 +440,8 @@ TEST_F(ProductLookupTest, ByTheKeys) {
                        return keystable::Ran(d.DoModal());
                      }, {CDlgProduct::kQueryEditId, CDlgProduct::kTabBarId, IDOK, CDlgProduct::kQueryId,
                          CDlgProduct::kGridId}};
-  row.cancel = 0;
+  // Return in the query box is its template's default, the search.
+  row.confirm = CDlgProduct::kQueryId, row.cancel = 0;
   keystable::CheckRow(row);
 }
 

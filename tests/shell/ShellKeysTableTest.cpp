@@ -34,7 +34,7 @@ class ShellKeysTableTest : public FrameLookTest {
     view->BuildBlankPage();
     view->m_pageList.clear();
     int order = 1;
-    for (const char16_t* name : {u"A", u"B"}) {
+    for (const char16_t* name : {u"A", u"B", u"C"}) {
       int size = 0;
       view->SavePage(name, order, 0, &size);
       view->m_pageList.push_back({name, order++, 0});
@@ -122,7 +122,9 @@ TEST_F(ShellKeysTableTest, EachWindowByTheKeys) {
                }, {CPageManage::kListId, CPageManage::kUpId, CPageManage::kDownId, CPageManage::kDeleteId,
                    CPageManage::kDefaultId, CPageManage::kOpenId, IDOK}};
     manage.cancel = 0;
-    // The second page picked, as the arrows in the list pick it.
+    // The middle page picked, as the arrows in the list pick it; making it the default shows
+    // nothing until OK.
+    manage.quiet = {CPageManage::kDefaultId};
     manage.prepare = [](CWnd& w) {
       const HWND list = keystable::Control(w, CPageManage::kListId);
       ::SendMessageW(list, LB_SETCURSEL, 2, 0);

@@ -494,7 +494,7 @@ inline void CheckRow(const Row& row) {
       ::SetFocus(h);
       ::InvalidateRect(h, nullptr, FALSE);
       Settle();
-      EXPECT_NE(RenderWindow(h), away) << "control " << id << " draws no mark with the keyboard";
+      EXPECT_NE(RenderWindow(h), away) << "control " << id << " (" << ClassOf(h) << ") draws no mark with the keyboard";
     }
   });
 
@@ -524,7 +524,7 @@ inline void CheckRow(const Row& row) {
   const auto expectDoes = [&](Does d, const Outcome& got, const Outcome& clicked, const std::string& what) {
     switch (d) {
       case Does::kNothing:
-        EXPECT_TRUE(got.SameEffect(idle)) << what << " did something: " << got.Describe();
+        EXPECT_TRUE(got.SameEffect(idle)) << what << " did something: " << got.Describe() << got.ControlsBeside(idle);
         break;
       case Does::kConfirms:
         if (hasConfirm) {
@@ -545,8 +545,10 @@ inline void CheckRow(const Row& row) {
         EXPECT_NE(got.controls, idle.controls) << what << " typed nothing";
         break;
       case Does::kClicks:
-        EXPECT_TRUE(got.SameEffect(clicked) && std::set<std::string>(got.posted.begin(), got.posted.end()) ==
-                                                   std::set<std::string>(clicked.posted.begin(), clicked.posted.end()))
+        // The same effect, and the same first message posted (what the control's click sends; a
+        // job it starts may post more on its own time).
+        EXPECT_TRUE(got.SameEffect(clicked) && got.posted.empty() == clicked.posted.empty() &&
+                    (got.posted.empty() || got.posted.front() == clicked.posted.front()))
             << what << ": " << got.Describe() << " / click: " << clicked.Describe() << got.ControlsBeside(clicked);
         break;
       case Does::kGoes:

@@ -626,7 +626,11 @@ TEST_F(UpdateDialogTest, TheNotesViewShowsTheNotesPageAndGetsNoRightButton) {
 // update; the first window of its own program, so no keyboard to give back. Its boxes (the failure
 // and the restart question) are the program's message box, tabled with the controls.
 TEST_F(UpdateDialogTest, ByTheKeys) {
+  // Its start runs a job of the test's (a package written and installed at once); each opening
+  // waits for the last one's job to end.
+  ScriptJob();
   keystable::Row row{"CDlgUpdate", "offering the update", [] {
+                       PumpUntil([] { return vthread::RunningWorkers() == 0; });
                        CDlgUpdate dialog;
                        return keystable::Ran(dialog.DoModal());
                      }, {kUpdateStartButtonId, kUpdateCancelButtonId}};

@@ -358,10 +358,11 @@ BOOL IsDialogMessageW(HWND dlg, MSG* msg) {
       if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
       HWND button = ShownDlgItem(dlg, int(id));
       if (button && !IsWindowEnabled(button)) return TRUE;
-      // A skinned push button that stands for the default one: Return is its click, as a click on
-      // it does what the dialog's confirm is.
+      // IDOK is the dialog's OnOK, which decides what Return does. Another default button that a
+      // skinned one stands in for (the template's search button) gives no command of its own:
+      // Return is the skinned button's click.
       const NativeWindow* shown = NativeWindow::Find(button);
-      if (shown && shown->cls.name != u"Button" && IsWindowVisible(button) &&
+      if (id != IDOK && shown && shown->cls.name != u"Button" &&
           (SendMessageW(button, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
         SendMessageW(button, BM_CLICK, 0, 0);
         return TRUE;

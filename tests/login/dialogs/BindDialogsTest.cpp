@@ -691,7 +691,8 @@ TEST_F(BindDialogTest, ByTheKeys) {
                                   return keystable::Ran(d.DoModal());
                                 }, {kConfirm, kCancel}});
   for (keystable::Row& row : rows) {
-    row.confirm = kConfirm, row.cancel = kCancel;
+    // Return in the password box confirms nothing: 確定 does.
+    row.confirm = kConfirm, row.cancel = kCancel, row.enter = keystable::Does::kNothing;
     keystable::CheckRow(row);
   }
 }
