@@ -23,6 +23,8 @@ void CentreVertically(CRect& rc, int h) {
 CPriceButtonEx::CPriceButtonEx() {
   MakeFont(m_smallFont, 18);
   MakeFont(m_mediumFont, 24);
+  MakeFont(m_smallerFont, 14);
+  MakeFont(m_smallestFont, 11);
 }
 
 void CPriceButtonEx::Draw(int layer, CDC* dc) {
@@ -59,15 +61,44 @@ void CPriceButtonEx::Draw(int layer, CDC* dc) {
   if (oldFont) dc->SelectObject(oldFont);
 }
 
+int CPriceButtonEx::FitPriceFont(CDC* dc, const CString& price, int room, CFont** chosen) {
+  CFont* const fonts[4] = {m_bMediumPriceFont ? &m_mediumFont : &m_smallFont, &m_smallFont, &m_smallerFont,
+                           &m_smallestFont};
+  int width = 0;
+  for (CFont* font : fonts) {
+    dc->SelectObject(font);
+    *chosen = font;
+    width = dc->GetTextExtent(price).cx;
+    if (width <= room) break;
+  }
+  return width;
+}
+
 void CPriceButtonEx::DrawPriceText(CDC* dc, const CString& text) {
   CString label, price;
   SplitPriceText(text, label, price);
   const int w = m_nWidth, h = m_nHeight;
-  CFont* priceFont = m_bMediumPriceFont ? &m_mediumFont : &m_smallFont;
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(0xFFFFFF);
-  CFont* oldFont = dc->SelectObject(priceFont);
-  if (m_nPriceLayout != 0) {
+  CFont* oldFont = dc->SelectObject(&m_smallFont);
+  const int labelWidth = dc->GetTextExtent(label).cx;
+  // The price beside the label in the largest font that leaves the label its place; a price no
+  // font fits there (a product of many decimals) goes under the label, across the button.
+  CFont* priceFont = nullptr;
+  const int beside = w - 15 - labelWidth - kPriceGap;
+  const bool fits = FitPriceFont(dc, price, beside, &priceFont) <= beside;
+  if (!fits) {
+    const int across = w - 10;
+    const int width = FitPriceFont(dc, price, across, &priceFont);
+    dc->SelectObject(&m_smallFont);
+    CRect lr(5, 1, w - 5, h / 2);
+    dc->DrawText(label, &lr, DT_SINGLELINE | DT_VCENTER | (m_nPriceLayout != 0 ? DT_RIGHT : DT_LEFT));
+    dc->SelectObject(priceFont);
+    // Within the button whatever its width: a price wider still is cut at the button's edges.
+    CRect rc(5, h / 2, w - 5, h - 1);
+    dc->DrawText(price, &rc, DT_SINGLELINE | DT_VCENTER | (width <= across ? DT_CENTER : DT_LEFT));
+  } else if (m_nPriceLayout != 0) {
+    dc->SelectObject(priceFont);
     CRect rc(5, 0, 45, h - 5);
     dc->DrawText(price, &rc, DT_CALCRECT | DT_SINGLELINE | DT_BOTTOM);
     CentreVertically(rc, h);

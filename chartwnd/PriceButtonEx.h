@@ -29,8 +29,11 @@ class CPriceButtonEx : public CPriceButtonBase {
   void OnMouseLeave() override;
   void OnLButtonDblClk(int x, int y) override;
   // The text as label and price (SplitPriceText), in the small font and the medium or small one,
-  // by the price layout.
+  // by the price layout. A price too wide for its place beside the label takes a smaller font;
+  // one that no font fits there goes under the label across the button: never over the label.
   void DrawPriceText(CDC* dc, const CString& text);
+  // The least space between the label and the price.
+  static constexpr int kPriceGap = 4;
   // A price text's label and price: "卖出2341.04" gives "卖" and "2341.04", "Sell2341.04" gives
   // "Sell" and "2341.04"; a text without a price keeps its first character as the label.
   static void SplitPriceText(const CString& text, CString& label, CString& price);
@@ -48,7 +51,14 @@ class CPriceButtonEx : public CPriceButtonBase {
   CFont m_smallFont;   // "Microsoft Sans Serif", 18
   CFont m_mediumFont;  // "Microsoft Sans Serif", 24
   BOOL m_bMediumPriceFont = TRUE;
+  CFont m_smallerFont;   // 14 and 11: for prices of many decimals
+  CFont m_smallestFont;
 
  protected:
   void ReportClick() override;
+
+ private:
+  // Selects into `dc` the largest price font (from the layout's own down) whose text of `price`
+  // is at most `room` wide, or the smallest; its width.
+  int FitPriceFont(CDC* dc, const CString& price, int room, CFont** chosen);
 };

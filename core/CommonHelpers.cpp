@@ -34,6 +34,14 @@ int TakePriceDigits(int digits, const CString& product) {
   return taken;
 }
 
+int DecimalsAFloatCarries(double price) {
+  constexpr int kFloatSignificant = 7;
+  const double size = std::fabs(price);
+  int whole = 1;
+  for (double bound = 10; size >= bound && whole < kFloatSignificant; bound *= 10) ++whole;
+  return std::min(kFloatSignificant - whole, kMaxPriceDigits);
+}
+
 float RoundFloat(int digits, float value) {
   // Beyond this a float's fixed-point form gains only zeros.
   const int precision = std::clamp(digits, 0, 160);

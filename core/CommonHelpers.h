@@ -31,6 +31,9 @@ inline constexpr int kMaxPriceDigits = 10;
 // The decimals a broker's record gives `product`, as the program takes them: within 0 and
 // kMaxPriceDigits. A record outside is said in the log once for each product and value in a run.
 int TakePriceDigits(int digits, const CString& product);
+// The decimals a price held as a float carries (about seven significant digits in all): 3 for
+// 2350.35, 6 for 1.0853, 0 from seven whole digits on; at most kMaxPriceDigits.
+int DecimalsAFloatCarries(double price);
 
 // The digest text of `length` bytes: the 16 MD5 digest bytes as two decimal digits each
 // (00-99; a byte of 100-255 gives the first two digits of its decimal form), 32 digits.

@@ -209,12 +209,33 @@ bool AddFrame(std::vector<SharedFrame>& frames, WORD command, const T& payload) 
 
 }  // namespace
 
+void MarketServer::SetDictionaryDigits(const std::string& name, int digits) {
+  dictionaryDigits_[name] = digits;
+  ownDictionary_ = EncodeDictionaryPushes(dictionaryDigits_);
+}
+
 const std::vector<SharedFrame>& MarketServer::DictionaryPushes() {
+  if (!dictionaryDigits_.empty()) return ownDictionary_;
   // The catalogue never changes: its frames are encoded once and shared by every login, so a burst
   // of logins costs a hand-over each, not an encoding of the whole dictionary each.
-  static const std::vector<SharedFrame> frames = [] {
+  static const std::vector<SharedFrame> frames = EncodeDictionaryPushes({});
+  return frames;
+}
+
+std::vector<SharedFrame> MarketServer::EncodeDictionaryPushes(const std::map<std::string, int>& digits) {
+  std::vector<DictRecord> records = DictionaryRecords();
+  for (DictRecord& r : records) {
+    std::string name;  // the catalogue's names are ASCII
+    for (char16_t c : r.code) {
+      if (c == 0) break;
+      name += char(c);
+    }
+    const auto given = digits.find(name);
+    if (given != digits.end()) r.priceDigits = given->second;
+  }
+  {
     std::vector<SharedFrame> f;
-    bool ok = AddFrame(f, CMD_MKT_DICT, DictMessageData{DictionaryRecords()}) &&
+    bool ok = AddFrame(f, CMD_MKT_DICT, DictMessageData{std::move(records)}) &&
               AddFrame(f, CMD_MKT_PAST_DICT, DictMessageData{}) && AddFrame(f, CMD_MKT_SPREAD, SpreadInfo()) &&
               AddFrame(f, CMD_MKT_BOURSE, BourseInfo());
     for (const CatalogueProduct& p : CatalogueProducts()) ok = ok && AddFrame(f, CMD_MKT_CODE_RECORD, MakeCodeRecord(p));
@@ -223,8 +244,7 @@ const std::vector<SharedFrame>& MarketServer::DictionaryPushes() {
          AddFrame(f, CMD_MKT_MARKET_STATE, MarketStateRecord{BYTE(CatalogueProducts().front().TypeKey() >> 16), 1}) &&
          AddFrame(f, CMD_MKT_DATA_SRC_STATE, ValueRecord{1});
     return ok ? f : std::vector<SharedFrame>{};
-  }();
-  return frames;
+  }
 }
 
 void MarketServer::SendTime(SessionId id, Session& session) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "demoserver/BrokerOutput.h"
@@ -45,6 +46,9 @@ class MarketServer {
   bool Silent() const { return silent_; }
   // Some logged-in session follows the code (subscribed or watched): its next tick pushes it.
   bool IsFollowed(int code) const;
+  // The price decimals the dictionary gives product `name` (a catalogue name) from the next login
+  // on, in place of the catalogue's: a broker whose dictionary asks for what a price cannot carry.
+  void SetDictionaryDigits(const std::string& name, int digits);
 
  private:
   struct Session {
@@ -71,7 +75,8 @@ class MarketServer {
   void PushQuotes(SessionId id, Session& session, std::vector<CodePushes>& pushes);
   // The pushes that follow a quote library's login (dictionary, code records, states), the same
   // for every session; empty when they cannot be encoded.
-  static const std::vector<wire::SharedFrame>& DictionaryPushes();
+  const std::vector<wire::SharedFrame>& DictionaryPushes();
+  static std::vector<wire::SharedFrame> EncodeDictionaryPushes(const std::map<std::string, int>& digits);
   void SendTime(SessionId id, Session& session);
   // False (logged, the connection closed) when the payload cannot be encoded.
   template <class T>
@@ -94,6 +99,8 @@ class MarketServer {
   std::vector<SessionId> closing_;  // closed while the sessions are walked (Tick), dropped after
   std::map<SessionId, Session> sessions_;
   bool silent_ = false;
+  std::map<std::string, int> dictionaryDigits_;      // SetDictionaryDigits
+  std::vector<wire::SharedFrame> ownDictionary_;     // encoded with them (the shared one without)
   SessionLogLimit log_{u"Market server"};
 };
 

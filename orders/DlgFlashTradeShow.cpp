@@ -1,5 +1,7 @@
 #include "orders/DlgFlashTradeShow.h"
 
+#include <algorithm>
+
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "controls/SkinResources.h"
@@ -360,10 +362,18 @@ void CDlgFlashTradeShow::OrderRow(CDC* dc, int y, const std::string& symbol, BYT
   GetClientRect(&client);
   const int x0 = client.Width() / 3 - 25;
   const CString name = DlgFlashTradeShowStore().GetProductShortName(CConfig::GetInstance()->GetSymbolNameMode(), symbol);
-  const CString row = name + DlgFlashTradeShowText(direction == 1 ? 23534 : 23540).Left(2) +
+  // The side as the form's radios name it, whole in every language ("Buy", 買入).
+  const CString row = name + u" " + DlgFlashTradeShowText(direction == 1 ? 12033 : 12036) +
                       FormatString(LanguageText(u" %s 手", u" %s 手", u" %s lots"), CRivenalWnd::FormatPrice(volume, 2)) +
                       FormatString(FormatString(u" @%%.%df", m_nDigits).GetString(), price);
-  DrawTextInRect(dc, row, CRect(x0, y, client.right, y + 30), 0, CColorManager::GetInstance()->GetColor(112));
+  // A row wider than the space right of the picture column starts further left, never past the
+  // panel's edge.
+  CFont* old = dc->SelectObject(&m_fonts[0]);
+  const int width = dc->GetTextExtent(row).cx;
+  dc->SelectObject(old);
+  const int margin = 8;
+  const int left = std::max(margin, std::min(x0, int(client.right) - margin - width));
+  DrawTextInRect(dc, row, CRect(left, y, client.right, y + 30), 0, CColorManager::GetInstance()->GetColor(112));
 }
 
 void CDlgFlashTradeShow::OnPaint() {

@@ -389,28 +389,7 @@ int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
 
   m_editPrice.SetWindowTextW(CRivenalWnd::FormatPrice(order->price, m_nDigits));
   m_editLots.SetWindowTextW(FormatString(u"%.2f", order->volume));
-  const bool hasStops = std::fabs(order->stopLoss) >= 0.001 || std::fabs(order->takeProfit) >= 0.001 || order->usedip;
-  m_bStopLoss = m_bTakeProfit = 0;
-  if (hasStops) {
-    m_bPointsMode = order->usedip ? 1 : 0;
-    m_bStopLoss = !(order->stopLoss == 0 && order->losspoint == 0);
-    m_bTakeProfit = !(order->takeProfit == 0 && order->winpoint == 0);
-  } else {
-    m_bPointsMode = 0;
-  }
-  m_chkPoints.m_bChecked = m_bPointsMode;
-  m_chkStopLoss.m_bChecked = m_bStopLoss;
-  m_chkTakeProfit.m_bChecked = m_bTakeProfit;
-  SetStopEditLimits();
-  auto stopText = [&](BOOL on, double price, WORD points) {
-    if (!on) return m_strNotSet;
-    return order->usedip ? FormatString(u"%d", int(points)) : CRivenalWnd::FormatPrice(price, m_nDigits);
-  };
-  m_editStopLoss.SetWindowTextW(stopText(m_bStopLoss, order->stopLoss, order->losspoint));
-  m_editTakeProfit.SetWindowTextW(stopText(m_bTakeProfit, order->takeProfit, order->winpoint));
-  m_editStopLoss.EnableWindow(m_bStopLoss);
-  m_editTakeProfit.EnableWindow(m_bTakeProfit);
-  m_chkPoints.EnableButton(m_bStopLoss || m_bTakeProfit);
+  LoadOrderStops(*order);
   // The order's stops show, as everything the change sends does.
   if ((m_bStopLoss || m_bTakeProfit) && !m_bStopsShown) OnToggleExpand();
   UpdatePendingBands();
@@ -421,6 +400,78 @@ int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
   ShowWindow(SW_SHOW);
   Invalidate(FALSE);
   return 1;
+}
+
+void CDlgOdd::LoadOrderStops(const VRM2_DATA_ORDER& order) {
+  const bool hasStops = std::fabs(order.stopLoss) >= 0.001 || std::fabs(order.takeProfit) >= 0.001 || order.usedip;
+  m_bStopLoss = m_bTakeProfit = 0;
+  if (hasStops) {
+    m_bPointsMode = order.usedip ? 1 : 0;
+    m_bStopLoss = !(order.stopLoss == 0 && order.losspoint == 0);
+    m_bTakeProfit = !(order.takeProfit == 0 && order.winpoint == 0);
+  } else {
+    m_bPointsMode = 0;
+  }
+  m_chkPoints.m_bChecked = m_bPointsMode;
+  m_chkStopLoss.m_bChecked = m_bStopLoss;
+  m_chkTakeProfit.m_bChecked = m_bTakeProfit;
+  SetStopEditLimits();
+  auto stopText = [&](BOOL on, double price, WORD points) {
+    if (!on) return m_strNotSet;
+    return order.usedip ? FormatString(u"%d", int(points)) : CRivenalWnd::FormatPrice(price, m_nDigits);
+  };
+  m_editStopLoss.SetWindowTextW(stopText(m_bStopLoss, order.stopLoss, order.losspoint));
+  m_editTakeProfit.SetWindowTextW(stopText(m_bTakeProfit, order.takeProfit, order.winpoint));
+  m_editStopLoss.EnableWindow(m_bStopLoss);
+  m_editTakeProfit.EnableWindow(m_bTakeProfit);
+  m_chkPoints.EnableButton(m_bStopLoss || m_bTakeProfit);
+  m_chkStopLoss.Invalidate(FALSE);
+  m_chkTakeProfit.Invalidate(FALSE);
+  m_chkPoints.Invalidate(FALSE);
+}
+
+BOOL CDlgOdd::TellRefusedKeys() {
+  const struct {
+    CTradeEdit2* box;
+    UINT label;
+  } boxes[4] = {{&m_editPrice, m_bPending ? 46210u : 7724u}, {&m_editLots, 61524}, {&m_editStopLoss, 46162},
+                {&m_editTakeProfit, 46165}};
+  for (const auto& b : boxes) {
+    if (!b.box->RefusedUnchanged()) continue;
+    b.box->ForgetRefusal();
+    if (!b.box->IsWindowVisible() || !b.box->IsWindowEnabled()) continue;
+    CString name = DlgOddText(b.label);
+    name.TrimRight(u"：: ");
+    const CString text = FormatString(LanguageText(u"“%s”没有接受刚才输入的内容，仍是 %s。未发出任何订单。",
+                                                   u"「%s」沒有接受剛才輸入的內容，仍是 %s。未發出任何訂單。",
+                                                   u"The box \"%s\" did not take what was typed and still reads %s. Nothing was sent.")
+                                          .GetString(),
+                                      name, EditText(*b.box));
+    ShowOwnedBox(text, DlgOddText(31018), 0, b.box);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CDlgOdd::CheckKeptStops(double reference, BOOL buy) {
+  const struct {
+    double level;
+    int kind;
+    UINT title;
+    CTradeEdit2* box;
+  } sides[2] = {{m_keptOrder.takeProfit, buy ? 1 : 2, 63447, &m_editTakeProfit},
+                {m_keptOrder.stopLoss, buy ? 2 : 1, 63441, &m_editStopLoss}};
+  for (const auto& side : sides) {
+    CString text;
+    if (std::fabs(side.level) < 0.001 || !CheckStopPriceBand(&text, side.kind, side.level, reference)) continue;
+    // The section comes back with what it stood for, so the box named reads the refused level.
+    LoadOrderStops(m_keptOrder);
+    if (!m_bStopsShown) OnToggleExpand();
+    Invalidate(FALSE);
+    ShowOwnedBox(DlgOddText(side.title) + text, DlgOddText(31018), 0, side.box);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 void CDlgOdd::UpdateCaption() {
@@ -496,6 +547,7 @@ LRESULT CDlgOdd::OnOrderConfirm() {
   }
   // The input checks, in their order; the first that fails ends the handler.
   UpdateData(TRUE);
+  if (TellRefusedKeys()) return 0;
   if (m_bPending && EditValue(m_editPrice) <= 0) {
     ShowOwnedBox(LanguageText(u"挂单价格不能小于0！", u"掛單價格不能小於0！", u"The pending price must not be below 0!"), DlgOddText(31018), 0, &m_editPrice);
     return 0;
@@ -528,7 +580,10 @@ LRESULT CDlgOdd::OnOrderConfirm() {
     }
   }
   const BOOL buy = m_bPending ? (m_nPendingKind == 0 || m_nPendingKind == 2) : m_bBuy;
-  // The levels of a collapsed stops section are not sent, so not checked either.
+  // A change sent with the section put away keeps the order's own levels: they go out, so they are
+  // checked against the new price like shown ones. A new order's collapsed levels are not sent,
+  // so not checked either.
+  if (m_bModify && !m_bStopsShown && !CheckKeptStops(reference, buy)) return 0;
   if (m_bStopsShown && m_bTakeProfit && StopEditIsSet(m_editTakeProfit)) {
     if (CheckStopBand(&text, buy ? 1 : 2, EditValue(m_editTakeProfit), reference)) {
       ShowOwnedBox(DlgOddText(63447) + text, DlgOddText(31018), 0, &m_editTakeProfit);
@@ -635,6 +690,7 @@ void CDlgOdd::OnQuote(const QuoteNotice& quote, const std::string& symbol) {
   m_bTickUp = m_bTick && quote.last > before;
   if (m_bPending) {
     UpdatePendingBands();
+    FollowBandWithFill();
     UpdatePendingProfitTexts();
   } else {
     UpdateMarketRangeText();

@@ -201,11 +201,28 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   void ConvertPointsToPrices();
   void UpdateStopRangeTexts();
   void UpdatePendingBands();
+  // The price box takes the kind's nearest valid level (the box's fill).
   void SetDefaultPendingPrice();
+  // A quote moved the band: a price box that still holds the form's fill, untouched by the trader,
+  // takes the new nearest level, so what it reads lies within the band the form shows.
+  void FollowBandWithFill();
   CString GetPendingBandText() const;
   void GetPendingBandInputs(double* ask, double* bid, int* digits, double* minDistance, double* maxDistance);
   int IsInStopBand(double value, double reference, int kind);
   int CheckStopBand(CString* text, int kind, double value, double reference);
+  // The same test for a level given as a price (never as points): 1 with the band in `text`
+  // when it lies outside.
+  int CheckStopPriceBand(CString* text, int kind, double price, double reference);
+  // A box that refused a key or a paste and reads as before is not what the trader typed: the
+  // confirm sends nothing, says so naming the box, and the box has the keyboard with its text
+  // selected. TRUE when it said so.
+  BOOL TellRefusedKeys();
+  // The order's own stops, as a change that leaves the section put away sends them, checked
+  // against `reference` (the new price); FALSE, with the section shown and the refusal naming its
+  // box, when one lies outside its band.
+  BOOL CheckKeptStops(double reference, BOOL buy);
+  // The ticks and level boxes of the stops section from `order`'s stops.
+  void LoadOrderStops(const VRM2_DATA_ORDER& order);
   void StopPricesFromPoints(double* stopLoss, double* takeProfit, BOOL buy, double lossPoints, double winPoints,
                             double reference);
   BOOL CheckLotsQuietly();
@@ -307,6 +324,8 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   ULONGLONG m_confirmedAt = 0;  // tick count of the confirm that handed the last request over
   ULONGLONG m_formShownAt = 0;  // tick count when the form came back after a result
   bool m_bConfirmByPointer = false;  // the confirm being handled is a click by the pointer
+  BOOL m_bPriceIsFill = FALSE;    // the price box holds the form's own pending price, untouched
+  BOOL m_bFillingPrice = FALSE;   // the form is writing that price now
 
   // Controls.
   CTradeEdit2 m_editPrice, m_editLots, m_editStopLoss, m_editTakeProfit;
@@ -371,6 +390,11 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   CRect m_rcPendingLabel, m_rcPendingHint;
   BOOL m_bCreated = FALSE;
 };
+
+// The nearest price of `digits` decimals that a pending kind's band takes at its edge `edge`: at or
+// below it for a buy limit (0) and a sell stop (3), at or above it for a sell limit (1) and a buy
+// stop (2).
+double NearestPendingLevel(int kind, double edge, int digits);
 
 // The dialog's spelling of the request kinds and the points ratio of a symbol record: its
 // 32-bit ratio, or its 8-bit one when that is 0.

@@ -424,6 +424,7 @@ void CDlgOdd::OnLotsChanged() {
 }
 
 void CDlgOdd::OnPriceEditChanged() {
+  if (!m_bFillingPrice) m_bPriceIsFill = FALSE;
   if (!m_bPending) {
     UpdateMarketRangeText();
     UpdateStopRangeTexts();

@@ -169,13 +169,23 @@ void CDlgOdd::UpdatePendingBands() {
   std::copy(std::begin(bands), std::end(bands), m_pendingBands);
 }
 
-// The default price of the pending kind: the nearest allowed price on its side of the market.
-static double DefaultPendingPrice(const double bands[8], int kind) {
+double NearestPendingLevel(int kind, double edge, int digits) {
+  digits = std::clamp(digits, 0, kMaxPriceDigits);
+  const double scale = std::pow(10.0, digits);
+  // A hair of the last digit absorbs the binary error of an edge that lies on a level.
+  const double units = edge * scale;
+  const bool below = kind == 0 || kind == 3;  // buy limit and sell stop lie at or below their edge
+  return (below ? std::floor(units + 1e-6) : std::ceil(units - 1e-6)) / scale;
+}
+
+// The default price of the pending kind: the nearest price its band takes on its side of the
+// market, at the product's digits.
+static double DefaultPendingPrice(const double bands[8], int kind, int digits) {
   switch (kind) {
-    case 0: return bands[1];  // buy limit: ask - e
-    case 1: return bands[6];  // sell limit: bid + e
-    case 2: return bands[2];  // buy stop: ask + e
-    case 3: return bands[5];  // sell stop: bid - e
+    case 0: return NearestPendingLevel(kind, bands[1], digits);  // buy limit: ask - e
+    case 1: return NearestPendingLevel(kind, bands[6], digits);  // sell limit: bid + e
+    case 2: return NearestPendingLevel(kind, bands[2], digits);  // buy stop: ask + e
+    case 3: return NearestPendingLevel(kind, bands[5], digits);  // sell stop: bid - e
     default: return 0;
   }
 }
@@ -183,12 +193,29 @@ static double DefaultPendingPrice(const double bands[8], int kind) {
 void CDlgOdd::SetDefaultPendingPrice() {
   UpdatePendingBands();
   if (m_nPendingKind < 0 || m_nPendingKind > 3) return;
-  m_editPrice.SetWindowTextW(CRivenalWnd::FormatPrice(DefaultPendingPrice(m_pendingBands, m_nPendingKind), m_nDigits));
+  m_bFillingPrice = TRUE;
+  m_editPrice.SetWindowTextW(CRivenalWnd::FormatPrice(DefaultPendingPrice(m_pendingBands, m_nPendingKind, m_nDigits), m_nDigits));
+  m_bFillingPrice = FALSE;
+  m_bPriceIsFill = !m_bModify;
+}
+
+void CDlgOdd::FollowBandWithFill() {
+  if (!m_bPriceIsFill || !m_bPending || m_bModify || m_nSubmitState != 0) return;
+  // The trader at work in the box (a caret put into its text) keeps what it reads.
+  if (CWnd::GetFocus() == &m_editPrice) {
+    int start = 0, end = 0;
+    m_editPrice.GetSel(start, end);
+    if (start != 0 || end != EditText(m_editPrice).GetLength()) {
+      m_bPriceIsFill = FALSE;
+      return;
+    }
+  }
+  SetDefaultPendingPrice();
 }
 
 CString CDlgOdd::GetPendingBandText() const {
   if (m_nPendingKind < 0 || m_nPendingKind > 3) return CString();
-  const CString price = CRivenalWnd::FormatPrice(DefaultPendingPrice(m_pendingBands, m_nPendingKind), m_nDigits);
+  const CString price = CRivenalWnd::FormatPrice(DefaultPendingPrice(m_pendingBands, m_nPendingKind, m_nDigits), m_nDigits);
   return (m_nPendingKind == 0 || m_nPendingKind == 3 ? u"≤" : u"≥") + price;
 }
 
@@ -209,12 +236,16 @@ int CDlgOdd::IsInStopBand(double value, double reference, int kind) {
 }
 
 int CDlgOdd::CheckStopBand(CString* text, int kind, double value, double reference) {
-  if (text) text->Empty();
-  const VRM2_DATA_SYMBOL* symbol = CurrentSymbol();
-  if (!symbol) return 0;
   double v = value;
   if (m_bPointsMode && kind == 1) v = reference + value * m_dPointSize;
   if (m_bPointsMode && kind == 2) v = reference - value * m_dPointSize;
+  return CheckStopPriceBand(text, kind, v, reference);
+}
+
+int CDlgOdd::CheckStopPriceBand(CString* text, int kind, double v, double reference) {
+  if (text) text->Empty();
+  const VRM2_DATA_SYMBOL* symbol = CurrentSymbol();
+  if (!symbol) return 0;
   double nearest = 0, farthest = 0, lower = 0, upper = 0;
   StopDistances(symbol, m_dPointSize, &nearest, &farthest);
   const int digits = symbol->Digits;

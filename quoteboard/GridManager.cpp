@@ -58,6 +58,9 @@ BOOL CGridManager::Create(CWnd* parent) {
     return FALSE;
   }
   m_pOwner = parent;
+  // The board lies in a page of the frame, which has no Tab walk to go on to: Tab stays the
+  // board's own (its page window moves to the next category on it).
+  m_pGrid->tabLeavesGrid = 0;
   return TRUE;
 }
 

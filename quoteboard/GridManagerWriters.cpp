@@ -1,6 +1,7 @@
 // The quote grid's cell writers: one quote of the current rows into one grid row, by the quote's
 // product family, with texts, colours, fonts, backgrounds and flashes per column key, and the
 // table of the last bid/ask move of each code.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -481,9 +482,12 @@ void CGridManager::WriteRowGeneric(int row, int itemIndex) {
       }
       case 21: {
         const std::uint32_t unit = symbol ? SymbolRecordGetUnit(*symbol) : 0;
-        double point = double(unit) * std::pow(10.0, -digits);
+        // A point finer than the quote's prices carry measures their noise, not the spread: the
+        // spread is counted at the decimals both prices carry (a record of many decimals asks for more).
+        const int measured = std::min(digits, std::min(DecimalsAFloatCarries(item.buyPrice), DecimalsAFloatCarries(item.sellPrice)));
+        double point = double(unit) * std::pow(10.0, -measured);
         if (point <= 0) point = 1.0;
-        const double spread = (RoundToDigits(item.buyPrice, digits) - RoundToDigits(item.sellPrice, digits)) / point;
+        const double spread = (RoundToDigits(item.buyPrice, measured) - RoundToDigits(item.sellPrice, measured)) / point;
         const int decimals = CountTensPower(std::int32_t(unit));
         CString format;
         format.Format(u"%%.%df", decimals);

@@ -100,8 +100,10 @@ void CReportView::OnGridRightClick() {
     menu.EnableMenuItem(3, MF_BYPOSITION | MF_GRAYED);
     menu.EnableMenuItem(4, MF_BYPOSITION | MF_GRAYED);
   }
+  CGridCtrl* grid = m_gridManager.m_pGrid;
   POINT at;
-  GetCursorPos(&at);
+  if (grid && grid->m_hWnd) at = grid->GetRowMenuPoint();
+  else GetCursorPos(&at);
   menu.TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, this);
 }
 

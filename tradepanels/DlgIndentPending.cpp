@@ -355,8 +355,7 @@ void CDlgIndent::ShowPendingMenu(int row) {
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, kCmdModifyOrder, LoadTextRes(46114).GetString());
   menu.AppendMenu(MF_STRING, kCmdCancelOrder, LoadTextRes(46117).GetString());
-  POINT at{0, 0};
-  ::GetCursorPos(&at);
+  const CPoint at = m_gridPending.GetRowMenuPoint();
   const UINT chosen = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, this));
   if (chosen != 0) OnCancelOrder(chosen);
 }

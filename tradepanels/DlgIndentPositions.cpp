@@ -546,8 +546,7 @@ void CDlgIndent::ShowPositionsMenu(int row) {
   menu.AppendMenu(MF_STRING, kCmdBatchClose, LoadTextRes(46111).GetString());
   menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
   menu.AppendMenu(MF_STRING, kCmdPositionStops, LoadTextRes(62006).GetString());
-  POINT at{0, 0};
-  ::GetCursorPos(&at);
+  const CPoint at = m_gridPositions.GetRowMenuPoint();
   const UINT chosen = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, this));
   if (chosen != 0) RunPositionCommand(chosen);
 }

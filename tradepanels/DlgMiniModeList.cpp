@@ -416,8 +416,7 @@ void CDlgMiniMode::ShowListMenu() {
   for (int k = 0; k < kMiniListOptionalCount; ++k)
     menu.AppendMenu(MF_STRING | (flags.f[k] ? MF_CHECKED : 0), kMiniListOptionals[k].id,
                     MiniListOptionalHeader(kMiniListOptionals[k]).GetString());
-  POINT at{0, 0};
-  ::GetCursorPos(&at);
+  const CPoint at = m_grid.GetRowMenuPoint();
   const UINT chosen = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, this));
   menu.DestroyMenu();
   if (chosen != 0) OnListCommand(chosen);

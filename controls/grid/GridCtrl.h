@@ -199,6 +199,10 @@ class CGridCtrl : public CWnd, public CGridModel, public IPrintable {
   virtual void EndDragCell(int x, int y);
   // The point relative to the cell's top-left corner; (0, 0) for a cell not in view.
   CPoint GetPointInCell(int row, int col, POINT point) const;
+  // Where the owner opens the menu of a GVN_RCLICK, in screen coordinates: at the pointer after a
+  // click; after the Menu key or Shift+F10, at the lower left of the focused cell (the grid's
+  // top left without one).
+  CPoint GetRowMenuPoint() const;
 
   // ---- Cell tips (GridCtrlTips.cpp).
   // Shows `text` as the tip of `rect`, making the tip control on first use.
@@ -285,6 +289,9 @@ class CGridCtrl : public CWnd, public CGridModel, public IPrintable {
   BOOL FocusEntryCell();
   // Keys taken before the focus cell counts: Tab leaving the grid, Space on a row; TRUE when done.
   bool RunLeadingKeys(UINT key);
+  // The Menu key and Shift+F10: the owner hears GVN_RCLICK for the focused cell, as after a right
+  // click on it; TRUE when `key` was one of them.
+  bool RunMenuKey(UINT key);
   void InvalidateFocusCell();
   // The end of a numeric edit (-199): 1 stored, -1 refused, 0 unchanged.
   LRESULT FinishNumericEdit(int row, int col, const WCHAR* text);
@@ -297,6 +304,8 @@ class CGridCtrl : public CWnd, public CGridModel, public IPrintable {
   void EndMouseAction();
 
   BOOL inSize = FALSE;
+  // The owner is hearing a GVN_RCLICK the keys asked for.
+  bool menuByKeys = false;
 
   // Registers "MFCGridCtrl" once per run; FALSE when it cannot be registered.
   static BOOL RegisterWindowClass();

@@ -1,5 +1,6 @@
 // CGridCtrl: the keyboard. Keys move the focus and the selection; in virtual-row mode the
-// window of data rows scrolls at the edges instead. Characters open the in-place editor.
+// window of data rows scrolls at the edges instead. Characters open the in-place editor; the Menu
+// key and Shift+F10 ask the owner for the focused row's menu.
 #include "controls/grid/GridCtrl.h"
 #include "platform/win/qt/Keyboard.h"
 
@@ -127,6 +128,32 @@ bool CGridCtrl::RunLeadingKeys(UINT key) {
   return false;
 }
 
+bool CGridCtrl::RunMenuKey(UINT key) {
+  const bool shiftF10 = key == VK_F10 && Held(VK_SHIFT) && !Held(VK_CONTROL) && !Held(VK_MENU);
+  if (key != VK_APPS && !shiftF10) return false;
+  if (mouseMode != GRID_MOUSE_NOTHING) return true;
+  StopEditing();
+  const bool onRow = IsValid(focusCell) && focusCell.row >= fixedRowCount;
+  if (onRow) EnsureVisible(focusCell);
+  menuByKeys = true;
+  NotifyOwner(GVN_RCLICK, onRow ? focusCell.row : -1, onRow ? focusCell.col : -1);
+  menuByKeys = false;
+  return true;
+}
+
+CPoint CGridCtrl::GetRowMenuPoint() const {
+  CPoint at;
+  if (!menuByKeys) {
+    ::GetCursorPos(&at);
+    return at;
+  }
+  CRect cell;
+  if (IsValid(focusCell) && focusCell.row >= fixedRowCount && GetCellRect(focusCell, &cell))
+    at = CPoint(cell.left, cell.bottom + 1);
+  ::ClientToScreen(m_hWnd, &at);
+  return at;
+}
+
 void CGridCtrl::OnSetFocus() {
   Default();
   // The keyboard arriving (Tab) starts on the entry cell; a press picks its own.
@@ -147,7 +174,7 @@ void CGridCtrl::InvalidateFocusCell() {
 }
 
 void CGridCtrl::OnKeyDown(UINT key) {
-  if (RunLeadingKeys(key)) return;
+  if (RunMenuKey(key) || RunLeadingKeys(key)) return;
   if (virtualRowMode) {
     OnVirtualRowKeyDown(key);
     return;

@@ -48,6 +48,9 @@ BOOL CGridCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_MOUSELEAVE: OnGridMouseLeave(); break;
     case WM_GETDLGCODE: answer = OnGetDlgCode(reinterpret_cast<const MSG*>(lParam)); break;
     case WM_KEYDOWN: OnKeyDown(UINT(wParam)); break;
+    case WM_SYSKEYDOWN:
+      if (!RunMenuKey(UINT(wParam))) return CWnd::OnWndMsg(msg, wParam, lParam, result);
+      break;
     case WM_SETFOCUS: OnSetFocus(); break;
     case WM_KILLFOCUS: OnKillFocus(); break;
     case WM_CHAR: OnChar(UINT(wParam)); break;

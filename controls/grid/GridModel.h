@@ -379,10 +379,11 @@ class CGridModel {
   BYTE headerColumnClick = 0;
   // Tab and Shift+Tab go on to the dialog's next and previous box instead of round the cells; such a
   // grid, part of its dialog's Tab walk, marks the cell that takes the keys while it holds them.
-  BYTE tabLeavesGrid = 0;
+  // Every grid is, unless its window has no Tab walk (0: Tab walks the cells).
+  BYTE tabLeavesGrid = 1;
   // The column of the cell the grid focuses (in its first data row) when it takes the keyboard
-  // with no cell focused; -1: none.
-  int keyEntryColumn = -1;
+  // with no cell focused (a hidden or fixed one: the first shown column); -1: none.
+  int keyEntryColumn = 0;
   // Space on a data row tells the owner (GVN_ROWSPACE) instead of typing into the cell.
   BYTE spaceTellsOwner = 0;
   BYTE selectFixedColumns = 0;

@@ -136,7 +136,10 @@ BOOL CKlineIndicatorsManage::OnInitDialog() {
     tabRect.top = tabRect.bottom - 24;
     m_tabBar.MoveWindow(&tabRect);
   }
-  for (std::size_t i = 0; i < kButtons.size(); ++i) {
+  // Made top to bottom, so that Tab walks them in the order they stand (each a tab stop of the
+  // dialog, taking Return and Space as its click).
+  for (ButtonIndex i : {kNewButton, kModifyButton, kDeleteButton, kCommonButton, kExportButton, kImportButton,
+                        kOkButton, kExitButton}) {
     CPngButtonEx& button = m_buttons[i];
     CRect place;
     if (CWnd* plain = Placeholder(kButtons[i].id)) {

@@ -17,12 +17,16 @@ class TradeEdit2Guard : public QValidator {
  public:
   TradeEdit2Guard(CTradeEdit2* edit, QLineEdit* line) : QValidator(line), edit_(edit), line_(line) {
     held_ = line->text();
-    QObject::connect(line, &QLineEdit::textChanged, this, [this](const QString& text) { held_ = text; });
+    QObject::connect(line, &QLineEdit::textChanged, this, [this](const QString& text) {
+      held_ = text;
+      edit_->ForgetRefusal();
+    });
   }
   State validate(QString& input, int&) const override {
     // The user edits only the box that has the focus; the line edit also asks at other times.
     if (edit_->m_bSettingText || input == held_ || ::GetFocus() != edit_->m_hWnd) return Acceptable;
     if (edit_->AdmitsChange(FromQString(held_), FromQString(input))) return Acceptable;
+    edit_->m_bRefused = TRUE;
     // Told once the line edit has put its text back (and only while the box still exists).
     const HWND box = edit_->m_hWnd;
     QTimer::singleShot(0, line_, [box] {
@@ -49,6 +53,11 @@ void CTradeEdit2::Show(double value) {
   if (m_dMaximum > 0) value = std::min(value, m_dMaximum);
   const CString format = FormatString(u"%%.%df", std::max(0, m_nDecimals));
   SetWindowText(FormatString(format.GetString(), value));
+}
+
+void CTradeEdit2::SetWindowTextW(const WCHAR* text) {
+  SetWindowText(text);
+  if (m_hWnd && ::GetFocus() == m_hWnd) SetSel(0, -1);
 }
 
 void CTradeEdit2::AddValue(double step) { Show(GetValue() + step); }
@@ -100,6 +109,7 @@ BOOL CTradeEdit2::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
       int start = 0, end = 0;
       GetSel(start, end);
       if (!AcceptsChar(text, start, end, WCHAR(wParam))) {
+        m_bRefused = TRUE;
         ShowRefusalTip();
         *result = 0;
         return TRUE;

@@ -12,8 +12,10 @@ class TradeEdit2Guard;
 
 class CTradeEdit2 : public CEdit {
  public:
-  // Shows the text at once; the parent hears EN_CHANGE.
-  void SetWindowTextW(const WCHAR* text) { SetWindowText(text); }
+  // The owner's value for the box, shown at once; the parent hears EN_CHANGE. While the box has
+  // the keyboard its whole new text is selected, so the next key replaces it rather than
+  // following a value the user never typed.
+  void SetWindowTextW(const WCHAR* text);
   // The shown value stepped up or down by `step`, kept within [minimum, maximum] and shown with
   // the edit's decimals; the parent hears EN_CHANGE.
   void AddValue(int step) { AddValue(double(step)); }
@@ -31,6 +33,10 @@ class CTradeEdit2 : public CEdit {
   bool AdmitsChange(const CString& held, const CString& proposed) const;
   // Shows the input tip under the box.
   void ShowRefusalTip();
+  // Whether the box refused a key or a paste of the user's and its text has not changed since:
+  // what it shows is not what was typed. ForgetRefusal clears it once the owner has said so.
+  bool RefusedUnchanged() const { return m_bRefused != FALSE; }
+  void ForgetRefusal() { m_bRefused = FALSE; }
 
   // Typed characters and user changes the rules refuse are dropped: nothing changes and nothing is
   // raised but the tip. The program's own text (SetWindowText, steps) is never refused.
@@ -47,4 +53,5 @@ class CTradeEdit2 : public CEdit {
   void Show(double value);
   void InstallGuard();
   BOOL m_bSettingText = FALSE;
+  BOOL m_bRefused = FALSE;
 };

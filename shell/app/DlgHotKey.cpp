@@ -97,8 +97,10 @@ BOOL CDlgHotKey::OnInitDialog() {
   m_grid.SetColumnWidth(0, kDlgHotKeyNameWidth);
   m_grid.SetColumnWidth(1, kDlgHotKeyKeyWidth);
   m_grid.SetRowHeight(0, kDlgHotKeyHeaderHeight);
-  // A click on a key cell opens its editor.
+  // A click on a key cell opens its editor, as Return does on the key cell that holds the keys;
+  // the keyboard arriving in the grid lands on the first row's key.
   m_grid.editOnDoubleClick = FALSE;
+  m_grid.keyEntryColumn = 1;
   CConfig::GetInstance()->GetHotKeyList(m_items);
   m_grid.SetRowCount(int(m_items.size()) + 1);
   for (std::size_t i = 0; i < m_items.size(); ++i) {

@@ -1,7 +1,7 @@
 // CDlgHotKey: the hot-key table of the user, one row per binding (its function and key), with
-// the key cells editable by a click (typed text, or the keys pressed): an invalid key or one another
-// row has is refused cell by cell, an empty key is always accepted. OK writes the keys into the
-// bindings; a help tab explains the keys.
+// the key cells editable by a click or by Return on the key cell that holds the keyboard (typed
+// text, or the keys pressed): an invalid key or one another row has is refused cell by cell, an
+// empty key is always accepted. OK writes the keys into the bindings; a help tab explains the keys.
 #pragma once
 
 #include <memory>

@@ -136,6 +136,19 @@ bool HotKeyDropsList(HWND target, UINT vk) {
   return own == u"ComboBox" || own == u"SysDateTimePick32" || (own == u"Edit" && kind(::GetParent(target)) == u"ComboBox");
 }
 
+// The keyboard's menu keys: the Menu key, and Shift+F10 (`text` the key's hot-key text).
+bool HotKeyIsMenuKey(UINT vk, const CString& text) { return vk == VK_APPS || text == u"SHIFT+F10"; }
+
+// Alt with a letter alone opens the frame's menu bar entry that shows the letter as its mnemonic
+// (系統(S)), as a desktop's menu bar does; false when the bar is not shown or no entry has it.
+bool HotKeyOpensMenuBarEntry(UINT vk) {
+  if (vk < 'A' || vk > 'Z' || !HotKeyDown(VK_MENU) || HotKeyDown(VK_CONTROL) || HotKeyDown(VK_SHIFT)) return false;
+  CMainFrame* frame = GetMainFrame();
+  CMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+  if (!bar || !bar->m_hWnd || !bar->IsWindowVisible()) return false;
+  return bar->TrackControl(bar->FindMnemonic(WCHAR(vk))) != FALSE;
+}
+
 }  // namespace
 
 CString FormatHotKeyText(UINT vk, LPARAM lParam) {
@@ -242,6 +255,8 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
     if (vk == VK_ESCAPE) return HotKeyBoxTakesEscape(msg->hwnd) ? FALSE : TRUE;
     return framework(msg);
   }
+  // A letter with Alt opens its menu bar entry, unless the keys are a hot key of the user's.
+  if (!id && msg->message == WM_SYSKEYDOWN && HotKeyOpensMenuBarEntry(vk)) return TRUE;
   if (id) {
     DispatchHotKey(id);
     // A hot key goes on to the box too, unless there it would undo what it just did.
@@ -254,11 +269,14 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
   } else if (dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(msg->hwnd)) && (vk == VK_UP || vk == VK_DOWN)) {
   } else if (box) {
     // The box's own key (a digit, an arrow, Enter): the page window must not act on it too.
+  } else if (HotKeyIsMenuKey(vk, text)) {
+    // The menu of the window that holds the keys (a list's row) opens, not the page window's too.
   } else {
     active->PostMessage(WM_KEYDOWN, vk, 1);
   }
 
-  if (vk == VK_F10) return TRUE;
+  // F10 never reaches a menu activation; Shift+F10 goes on as the menu key, unless it is a hot key.
+  if (vk == VK_F10 && (id || !HotKeyIsMenuKey(vk, text))) return TRUE;
   if (msg->message == WM_SYSKEYDOWN && text == u"ALT+F4") return TRUE;
 
   const bool character = vk >= 0x30 && vk <= 0x5A;

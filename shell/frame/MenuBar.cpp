@@ -7,6 +7,8 @@
 
 namespace {
 constexpr int kPadding = 16;
+
+WCHAR UpperAscii(WCHAR c) { return c >= u'a' && c <= u'z' ? WCHAR(c - u'a' + u'A') : c; }
 }  // namespace
 
 CString MenuDisplayText(const CString& text) {
@@ -25,6 +27,19 @@ CString MenuDisplayText(const CString& text) {
     out += c;
   }
   return out;
+}
+
+WCHAR MenuMnemonic(const CString& text) {
+  const int n = text.GetLength();
+  for (int i = 0; i + 1 < n && text[i] != u'\t'; ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    return UpperAscii(text[i + 1]);
+  }
+  return 0;
 }
 
 CMenuBar::CMenuBar() {
@@ -100,6 +115,19 @@ int CMenuBar::GetTotalWidth() const {
   int total = 0;
   for (const Control& c : m_controls) total += c.width;
   return total;
+}
+
+int CMenuBar::FindMnemonic(WCHAR letter) const {
+  const std::vector<MenuItem>* items = m_hMenu ? GetMenuItems(m_hMenu) : nullptr;
+  if (!items || !letter) return -1;
+  const WCHAR wanted = UpperAscii(letter);
+  int control = -1;
+  for (const MenuItem& item : *items) {
+    if (item.flags & MF_SEPARATOR) continue;
+    ++control;
+    if (MenuMnemonic(item.text) == wanted) return control;
+  }
+  return -1;
 }
 
 int CMenuBar::HitTest(POINT p) const {

@@ -47,6 +47,9 @@ class CMenuBar : public CWnd {
   int GetTotalWidth() const;
   // Opens the pop-up of control `index` under it; FALSE for an index without a pop-up.
   BOOL TrackControl(int index);
+  // The control whose entry marks `letter` as its mnemonic ("系統(&S)": S, in either case); -1 for
+  // none.
+  int FindMnemonic(WCHAR letter) const;
 
   void ClearFlags(DWORD flags) { m_dwFlags &= ~flags; }
   DWORD GetFlags() const { return m_dwFlags; }
@@ -82,3 +85,5 @@ class CMenuBar : public CWnd {
 // The text of a menu entry as a bar shows it: "&&" becomes "&", a lone "&" goes, and nothing from
 // the first tab on is kept.
 CString MenuDisplayText(const CString& text);
+// The mnemonic of a menu entry's text: the character after its lone "&", upper-cased; 0 for none.
+WCHAR MenuMnemonic(const CString& text);

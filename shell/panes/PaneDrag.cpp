@@ -10,6 +10,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/win/qt/Brush.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "shell/panes/PaneManager.h"
 
@@ -185,6 +186,13 @@ BOOL CDragWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_SHOWWINDOW:
       if (wParam && !m_bAllowShow) PostMessage(kDragWndHideAgain, 0, 0);
       return CWnd::OnWndMsg(msg, wParam, lParam, result);
+    case WM_SETFOCUS:
+      // The window keeps no keys itself: its panel's first control takes them (the order panel's
+      // positions list), as a dialog of its own hands them on.
+      CWnd::OnWndMsg(msg, wParam, lParam, result);
+      if (::GetFocus() == m_hWnd && m_hContent && ::IsChild(m_hWnd, m_hContent) && ::IsWindowVisible(m_hContent))
+        HandKeysToFirstTabStop(m_hContent);
+      break;
     case kDragWndHideAgain:
       if (!m_bAllowShow) ShowWindow(SW_HIDE);
       break;

@@ -216,6 +216,51 @@ TEST_F(PriceButtonTest, AnEnglishLabelAndItsPriceDoNotOverlap) {
   }
 }
 
+// A price of many decimals never runs over the label: one that fits beside it in a smaller font
+// takes that font, one that fits nowhere beside it goes under the label, across the button, in
+// the largest font that fits there. (8 pixels a character in every font.)
+TEST_F(PriceButtonTest, APriceOfManyDecimalsKeepsOffTheLabel) {
+  FixedTextMetrics metrics(8, 16);
+  ScopedTextMetrics scoped(&metrics);
+  const struct {
+    const char* name;
+    int layout;
+    const char16_t *text, *label, *price;
+    bool under;  // the price goes under the label
+  } rows[] = {
+      {"2 decimals beside", 0, u"卖  2350.35", u"卖", u"2350.35", false},
+      {"10 decimals under, sell", 0, u"卖  2350.3500976563", u"卖", u"2350.3500976563", true},
+      {"10 decimals under, buy", 1, u"Buy2350.3500976563", u"Buy", u"2350.3500976563", true},
+      {"5 decimals beside, English", 1, u"Buy1.08532", u"Buy", u"1.08532", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CPriceButtonEx b;
+    b.Create(nullptr, 142, 38);
+    b.m_nPriceLayout = row.layout;
+    b.m_bMediumPriceFont = TRUE;
+    b.m_bPriceText = TRUE;
+    b.m_strText = row.text;
+    Canvas canvas(142, 38, kFill);
+    DrawTextLog texts;
+    b.Draw(0, &canvas.dc);
+    ASSERT_EQ(texts.calls.size(), 2u);
+    const DrawTextCall label = texts.Of(row.label).at(0);
+    const DrawTextCall price = texts.Of(row.price).at(0);
+    const int priceWidth = 8 * int(std::u16string(row.price).size());
+    CRect labelRect(label.rect), priceRect(price.rect), both;
+    if (row.under) {
+      EXPECT_LE(labelRect.bottom, priceRect.top) << "the price is not under the label";
+      EXPECT_LE(priceWidth, priceRect.Width()) << "the price is wider than the button";
+    } else {
+      EXPECT_FALSE(both.IntersectRect(labelRect, priceRect)) << "the price runs over the label";
+      EXPECT_EQ(price.font.lfHeight, 24) << "a price that fits keeps its font";
+    }
+    EXPECT_GE(priceRect.left, 0);
+    EXPECT_LE(priceRect.right, 142);
+  }
+}
+
 TEST_F(PriceButtonTest, PriceTextLayoutsPlaceTheLabelAndThePrice) {
   FixedTextMetrics metrics(8, 16);
   ScopedTextMetrics scoped(&metrics);

@@ -1,6 +1,7 @@
 // The grid's keyboard: the dialog code, the standard key table (hidden rows and columns,
 // wrapping tabs, pages, home and end, the commands), the selection notices around each move,
-// the virtual-row table and the characters that open the editor.
+// the virtual-row table, the characters that open the editor, a grid in its window's Tab walk
+// (as every grid is made) and the menu keys.
 #include "GridInputKit.h"
 #include "controls/grid/InPlaceEditor.h"
 
@@ -61,6 +62,7 @@ TEST_F(GridKeysTest, StandardKeyTable) {
       {"Page Up at the top goes to the first row", {4, 1}, VK_PRIOR, {}, {1, 1}},
       {"Delete does not move", {4, 1}, VK_DELETE, {}, {4, 1}},
   };
+  grid.tabLeavesGrid = FALSE;  // Tab walks the cells (a grid in a window without a Tab walk)
   for (const Row& r : rows) {
     grid.SendMessage(WM_VSCROLL, SB_TOP, 0);
     grid.SetFocusCell(r.from);
@@ -320,11 +322,12 @@ TEST_F(GridKeysTest, AGridInTheDialogsTabWalkTakesAndLeavesTheKeys) {
 }
 
 // The cell that takes the keys carries the dotted mark while the grid holds them, in a grid of a
-// dialog's Tab walk only: rendered with and without the keys, the pictures differ on that cell's
+// dialog's Tab walk only (every grid unless its window has none): rendered with and without the keys, the pictures differ on that cell's
 // inner edge and nowhere else.
 TEST_F(GridKeysTest, TheFocusedCellIsMarkedWhileTheGridHoldsTheKeys) {
   grid.SetFocusCell(2, 2);
   grid.SetSelectedRange(2, 2, 2, 2);
+  grid.tabLeavesGrid = FALSE;
   ::SetFocus(owner.m_hWnd);
   const Picture away = Render(grid, "grid-keys-away");
   ::SetFocus(grid.m_hWnd);
@@ -347,6 +350,105 @@ TEST_F(GridKeysTest, TheFocusedCellIsMarkedWhileTheGridHoldsTheKeys) {
     }
   EXPECT_EQ(outside, 0);
   EXPECT_GE(changed * 3, 2 * (mark.Width() + mark.Height()) - 4);
+}
+
+// A grid as made is part of its window's Tab walk, as the batch's grid is: the keyboard arriving
+// lands on the first data row's first shown cell (the fixed column passed), the arrows, End and
+// Home move it from there, and Tab and Shift+Tab go on to the window's next and previous control.
+TEST_F(GridKeysTest, AGridAsMadeTakesTheKeysAndIsLeftByTab) {
+  struct Row {
+    const char* what;
+    std::vector<UINT> keys;
+    std::vector<int> held;
+    CCellID after;
+    std::vector<WPARAM> nextControl;  // WM_NEXTDLGCTL's wParams
+  };
+  const Row rows[] = {
+      {"the keys arrive", {}, {}, {1, 1}, {}},
+      {"Down", {VK_DOWN}, {}, {2, 1}, {}},
+      {"Down past the hidden row", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, {}, {6, 1}, {}},
+      {"End", {VK_END}, {}, {1, 5}, {}},
+      {"End, then Home", {VK_END, VK_HOME}, {}, {1, 1}, {}},
+      {"Ctrl+End", {VK_END}, {VK_CONTROL}, {30, 5}, {}},
+      {"Tab leaves forward", {VK_TAB}, {}, {1, 1}, {0}},
+      {"Shift+Tab leaves back", {VK_TAB}, {VK_SHIFT}, {1, 1}, {1}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ::SetFocus(owner.m_hWnd);
+    grid.SetFocusCell(-1, -1);
+    grid.ResetSelectedRange();
+    grid.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    owner.Clear();
+    ::SetFocus(grid.m_hWnd);
+    for (UINT key : r.keys) Key(key, r.held);
+    EXPECT_EQ(grid.GetFocusCell(), r.after);
+    EXPECT_TRUE(grid.IsCellSelected(r.after.row, r.after.col));
+    std::vector<WPARAM> next;
+    for (const LoggedMessage& m : owner.Of(WM_NEXTDLGCTL)) next.push_back(m.wParam);
+    EXPECT_EQ(next, r.nextControl);
+  }
+}
+
+// The Menu key and Shift+F10 ask the owner for the focused row's menu: GVN_RCLICK on the focused
+// cell, as a right click on it gives, with the menu's place at the cell's lower left on the screen
+// (a cell out of view comes into view first); with no cell focused the owner hears it for no cell,
+// the menu at the grid's top left. F10 alone or with Ctrl asks for nothing. After a right click
+// the menu's place is the pointer's.
+TEST_F(GridKeysTest, TheMenuKeysAskForTheFocusedRowsMenuAtThatRow) {
+  std::vector<CPoint> places;
+  owner.onNotice = [&](int code) {
+    if (code == GVN_RCLICK) places.push_back(grid.GetRowMenuPoint());
+  };
+  struct Row {
+    const char* what;
+    CCellID focus;
+    UINT message;
+    UINT key;
+    std::vector<int> held;
+    bool asks;
+  };
+  const Row rows[] = {
+      {"the Menu key", {4, 2}, WM_KEYDOWN, VK_APPS, {}, true},
+      {"Shift+F10", {7, 4}, WM_SYSKEYDOWN, VK_F10, {VK_SHIFT}, true},
+      {"the Menu key on a row out of view", {30, 1}, WM_KEYDOWN, VK_APPS, {}, true},
+      {"no cell focused", {-1, -1}, WM_KEYDOWN, VK_APPS, {}, true},
+      {"F10", {4, 2}, WM_SYSKEYDOWN, VK_F10, {}, false},
+      {"Ctrl+Shift+F10", {4, 2}, WM_SYSKEYDOWN, VK_F10, {VK_CONTROL, VK_SHIFT}, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    grid.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    grid.SetFocusCell(r.focus);
+    owner.Clear();
+    places.clear();
+    for (int vk : r.held) CKeyboardState::Instance().SetDown(vk, true);
+    grid.SendMessage(r.message, r.key, 0);
+    for (int vk : r.held) CKeyboardState::Instance().SetDown(vk, false);
+    if (!r.asks) {
+      EXPECT_TRUE(owner.notices.empty());
+      continue;
+    }
+    ASSERT_EQ(owner.notices.size(), 1u);
+    EXPECT_EQ(owner.notices[0].code, GVN_RCLICK);
+    EXPECT_EQ(owner.notices[0].row, r.focus.row);
+    EXPECT_EQ(owner.notices[0].col, r.focus.col);
+    CPoint place(0, 0);
+    if (grid.IsValid(r.focus)) {
+      CRect cell;
+      ASSERT_TRUE(grid.GetCellRect(r.focus, &cell)) << "the row is not in view";
+      place = CPoint(cell.left, cell.bottom + 1);
+    }
+    grid.ClientToScreen(&place);
+    EXPECT_EQ(places, std::vector<CPoint>{place});
+  }
+  owner.Clear();
+  places.clear();
+  Mouse(WM_RBUTTONDOWN, Centre(2, 2), MK_RBUTTON);
+  Mouse(WM_RBUTTONUP, Centre(2, 2));
+  CPoint pointer = Centre(2, 2);
+  grid.ClientToScreen(&pointer);
+  EXPECT_EQ(places, std::vector<CPoint>{pointer});
 }
 
 }  // namespace

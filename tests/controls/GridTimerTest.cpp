@@ -126,7 +126,7 @@ TEST_F(GridTimerTest, AutoScrollMovesTowardsTheCursorAndStretchesTheSelection) {
     std::size_t selected;
   };
   const Case cases[] = {
-      {GRID_MOUSE_NOTHING, 0},
+      {GRID_MOUSE_NOTHING, 1},  // nothing stretched: the Down it sends lands on the entry cell, as any Down
       {GRID_MOUSE_SELECT_ALL, 10 * 5},
       {GRID_MOUSE_SELECT_ROW, 6 * 5},  // rows 2 to 7
       {GRID_MOUSE_SELECT_CELLS, 6 * 4},  // rows 2 to 7, columns 1 to 4

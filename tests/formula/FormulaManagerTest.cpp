@@ -1,8 +1,8 @@
 // The formula manager and its tree over a registry of system and user formulas (common and not,
 // main and sub-chart, one locked, one with a password, one without a category and one whose
 // category is not in the list): the four list types, selection, new, modify and delete through the
-// editor, the common flag in the three modes, the modes' buttons, the import and export commands
-// and the frame commands that open it.
+// editor, the common flag in the three modes, the modes' buttons, the buttons by the keys, the
+// import and export commands and the frame commands that open it.
 #include <fstream>
 #include <iterator>
 
@@ -482,6 +482,44 @@ TEST_F(FormulaManagerTest, ModesShowTheirTabsAndButtons) {
       Snapshot(m.m_hWnd, mode == 1 ? "manager-fixture-add" : "manager-fixture-remove");
     });
   }
+}
+
+// By the keys: from the tree, Tab walks the buttons in the order they stand, top to bottom, and
+// comes back to the tree; Space and Return on a button each act once: the common flag of the
+// selected formula flips once per key, the export opens once.
+TEST_F(FormulaManagerTest, TabWalksTheButtonsTopToBottomAndEachKeyActsOnce) {
+  int exports = 0;
+  SetFormulaExportDialogOpener([&](CWnd*) { ++exports; });
+  Run(0, [&](Manager& m) {
+    const auto press = [](Qt::Key key) {
+      input::Key(::GetFocus(), key);
+      PumpMessages();
+    };
+    Select(m, u"BOLL");
+    ::SetFocus(m.m_tree.m_hWnd);
+    std::vector<UINT> buttons;
+    bool backToTheTree = false;
+    for (int i = 0; i < 12 && !backToTheTree; ++i) {
+      press(Qt::Key_Tab);
+      backToTheTree = ::GetFocus() == m.m_tree.m_hWnd;
+      for (const CPngButtonEx& b : m.m_buttons)
+        if (::GetFocus() == b.m_hWnd) buttons.push_back(UINT(b.GetDlgCtrlID()));
+    }
+    EXPECT_EQ(buttons, (std::vector<UINT>{Manager::kNewId, Manager::kModifyId, Manager::kDeleteId, Manager::kCommonId,
+                                          Manager::kExportId, Manager::kImportId, Manager::kOkId, Manager::kExitId}));
+    EXPECT_TRUE(backToTheTree) << "Tab does not come back to the tree";
+
+    ::SetFocus(m.m_buttons[Manager::kCommonButton].m_hWnd);
+    ASSERT_FALSE(Common(u"BOLL"));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(Common(u"BOLL")) << "Space";
+    press(Qt::Key_Return);
+    EXPECT_FALSE(Common(u"BOLL")) << "Return";
+    ::SetFocus(m.m_buttons[Manager::kExportButton].m_hWnd);
+    press(Qt::Key_Return);
+    press(Qt::Key_Space);
+    EXPECT_EQ(exports, 2);
+  });
 }
 
 TEST_F(FormulaManagerTest, ImportAndExportCommands) {

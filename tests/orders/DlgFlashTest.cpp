@@ -201,6 +201,48 @@ TEST_F(FlashTest, TheCaptionIsTheWholeNameInEachLanguage) {
   ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
 }
 
+// The order row names the side in whole words in each language, and the row lies within the panel
+// (a long one starts further left); a picture of each language is saved.
+TEST_F(FlashTest, TheOrderRowNamesTheSideWholeAndFitsInEachLanguage) {
+  UseShippedTexts();
+  const struct {
+    int language;
+    const char* name;
+    BYTE direction;
+    double lots;
+    const char16_t* row;
+  } rows[] = {
+      {0, "sc", 1, 0.10, u"XAUUSD 买入 0.10 手 @2350.35"},
+      {1, "tc", 2, 0.10, u"XAUUSD 賣出 0.10 手 @2350.00"},
+      {2, "en-buy", 1, 0.10, u"XAUUSD Buy 0.10 lots @2350.35"},
+      {2, "en-sell", 2, 0.10, u"XAUUSD Sell 0.10 lots @2350.00"},
+      {2, "en-long", 2, 12345.67, u"XAUUSD Sell 12345.67 lots @2350.00"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(row.language));
+    panel.LoadTexts();
+    panel.ShowWindow(SW_HIDE);
+    const VRM2_DATA_ORDER o = Order(row.direction, row.lots);
+    ASSERT_TRUE(panel.StartSubmit(&o));
+    const std::vector<DrawTextCall> calls = Paint();
+    const DrawTextCall* drawn = Find(calls, row.row);
+    ASSERT_NE(drawn, nullptr) << "the row is not drawn whole";
+    CRect client;
+    panel.GetClientRect(&client);
+    CClientDC dc(&panel);
+    CFont* old = dc.SelectObject(&panel.m_fonts[0]);
+    const int width = dc.GetTextExtent(CString(row.row)).cx;
+    dc.SelectObject(old);
+    EXPECT_GE(drawn->rect.left, 0);
+    EXPECT_LE(drawn->rect.left + width, client.right) << "the row runs past the panel";
+    PanelPicture(std::string("flash-row-") + row.name);
+    Wait(300);
+    panel.OnOrderResult(nullptr, 17, panel.m_dwRequestId);
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+}
+
 TEST_F(FlashTest, TheFourViewsDrawTheirTexts) {
   for (const char* lang : {"langGB", "langBig5", "langEn"})
     home.Write(std::string("lang/") + lang + "/lexora.txt",
@@ -221,7 +263,7 @@ TEST_F(FlashTest, TheFourViewsDrawTheirTexts) {
     ASSERT_NE(title, nullptr);
     panel.GetClientRect(&client);
     EXPECT_EQ(title->rect.left, client.Width() / 3 - 25 + 60);
-    EXPECT_NE(Find(calls, u"XAUUSD" + T(23534).Left(2) + u" 0.10 手 @2350.35"), nullptr);
+    EXPECT_NE(Find(calls, u"XAUUSD " + T(12033) + u" 0.10 手 @2350.35"), nullptr);
   }
   PanelPicture("flash-waiting");
   Wait(300);
@@ -232,7 +274,7 @@ TEST_F(FlashTest, TheFourViewsDrawTheirTexts) {
   std::vector<DrawTextCall> calls = Paint();
   EXPECT_NE(Find(calls, T(46198)), nullptr);
   EXPECT_NE(Find(calls, u"2024-06-05 10:00:00"), nullptr);
-  EXPECT_NE(Find(calls, u"XAUUSD" + T(23534).Left(2) + u" 0.10 手 @2350.35"), nullptr);
+  EXPECT_NE(Find(calls, u"XAUUSD " + T(12033) + u" 0.10 手 @2350.35"), nullptr);
   EXPECT_NE(Find(calls, T(23537) + u"9001"), nullptr);
   PanelPicture("flash-success");
   SetSkin(1);

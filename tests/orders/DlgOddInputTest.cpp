@@ -414,12 +414,13 @@ TEST_F(InputTest, TypedAndPastedNumbersAreTakenAsShownOrRefusedWithTheTip) {
       {{u"2340.00", false, 2340.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, -1},
        {u"", true, -1}, {u"", true, -1}, {u"", false, -1}},
       // a market buy's stop-loss price: an empty box is no stop-loss (sent as 0); "0.00" is a price
-      // outside the band
+      // outside the band; a box that refused all that was typed reads as before, and the confirm
+      // says so rather than sending the order without the stop typed
       {{u"2340.00", false, 2340.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, -1},
-       {u"", true, 0}, {u"", true, 0}, {u"", false, 0}},
+       {u"", true, -1}, {u"", true, -1}, {u"", false, 0}},
       // the stop-loss in points (whole points): 100 points below the ask; a sign is a distance too
       {{u"100", false, 2349.35}, {u"-1", false, -1}, {u"13", true, -1}, {u"0005", true, -1},
-       {u"", true, 0}, {u"", true, 0}, {u"", false, 0}},
+       {u"", true, -1}, {u"", true, -1}, {u"", false, 0}},
       // a pending order's new price
       {{u"2344.00", false, 2344.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, -1},
        {u"", true, -1}, {u"", true, -1}, {u"", false, -1}},

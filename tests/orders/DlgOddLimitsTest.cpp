@@ -146,6 +146,128 @@ TEST_F(LimitsTest, APendingKindGetsItsDefaultPriceAndBand) {
   Store().FindProduct("XAUUSD")->symbol = CInterfaceSymbol::GetInstance()->Find(1);
 }
 
+// The default price of each pending kind is the nearest level of the product's digits inside the
+// band the form shows, also where the quote carries more decimals than the product: a buy limit
+// and a sell stop round down from their edge, a sell limit and a buy stop up. The box reads the
+// hint's own level, it is not drawn red, and the confirm's band check passes it.
+TEST_F(LimitsTest, ThePendingDefaultIsTheNearestLevelInsideTheBandShown) {
+  const struct {
+    const char* name;
+    BYTE digits;
+    DWORD stopLevel;
+    double ask;  // the bid lies 0.35 below
+    const char16_t* prices[4];  // buy limit, sell limit, buy stop, sell stop
+  } rows[] = {
+      {"2 digits, a quote of 3", 2, 50, 1950.457, {u"1949.95", u"1950.61", u"1950.96", u"1949.60"}},
+      {"2 digits on the grid", 2, 50, 1950.45, {u"1949.95", u"1950.60", u"1950.95", u"1949.60"}},
+      {"5 digits, a quote of 7", 5, 15, 1.0903249, {u"1.09017", u"0.74048", u"1.09048", u"0.74017"}},
+      {"0 digits", 0, 3, 1950.4, {u"1947", u"1954", u"1954", u"1947"}},
+      {"3 digits, stop level 0", 3, 0, 29.4805, {u"29.480", u"29.131", u"29.481", u"29.130"}},
+  };
+  const UINT radios[4] = {0x4E5, 0x4E6, 0x4E3, 0x4E4};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OpenWith(row.digits, 1, row.stopLevel, row.ask, 1, 1);
+    for (int kind = 0; kind < 4; ++kind) {
+      SCOPED_TRACE(kind);
+      dlg.SendMessage(radios[kind]);
+      EXPECT_EQ(TextOf(dlg.m_editPrice), CString(row.prices[kind]));
+      EXPECT_EQ(dlg.GetPendingBandText(), (kind == 0 || kind == 3 ? u"≤" : u"≥") + CString(row.prices[kind]));
+      EXPECT_EQ(TextColourOf(dlg.m_editPrice), 0x000000u) << "the default is drawn out of its band";
+      const double side = kind == 0 || kind == 2 ? dlg.m_quote.ask : dlg.m_quote.bid;
+      EXPECT_EQ(dlg.CheckStopBand(nullptr, kind == 0 || kind == 3 ? 6 : 5, _wtof(TextOf(dlg.m_editPrice)), side), 0);
+    }
+  }
+  EXPECT_DOUBLE_EQ(NearestPendingLevel(0, 2339.999999999, 2), 2340.00) << "a binary hair under a level is that level";
+  EXPECT_DOUBLE_EQ(NearestPendingLevel(1, 2340.000000001, 2), 2340.00);
+  EXPECT_DOUBLE_EQ(NearestPendingLevel(0, 1.23456789012, 255), 1.2345678901) << "digits beyond the bound are the bound";
+}
+
+// The default follows the band as quotes move while the box holds it untouched; a price the
+// trader typed or a caret he put into the box stays as it is.
+TEST_F(LimitsTest, TheUntouchedDefaultFollowsTheBandAndATypedPriceStays) {
+  OpenWith(2, 1, 50, 1950.45, 1, 1);  // buy limit: ask - 0.50
+  ASSERT_EQ(TextOf(dlg.m_editPrice), CString(u"1949.95"));
+  Quote("XAUUSD", 1949.10, 1949.45);
+  EXPECT_EQ(TextOf(dlg.m_editPrice), CString(u"1948.95")) << "the default left behind by the band";
+  dlg.m_editPrice.SetFocus();
+  dlg.m_editPrice.SetSel(0, -1);
+  Quote("XAUUSD", 1949.00, 1949.35);
+  EXPECT_EQ(TextOf(dlg.m_editPrice), CString(u"1948.85")) << "selected whole, the default still follows";
+  int start = -1, end = -1;
+  dlg.m_editPrice.GetSel(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 7) << "the box that has the keys keeps its new text selected";
+  dlg.m_editPrice.SetSel(3, 3);  // a caret put into the text
+  Quote("XAUUSD", 1948.90, 1949.25);
+  EXPECT_EQ(TextOf(dlg.m_editPrice), CString(u"1948.85")) << "the box changed under the trader's caret";
+  Quote("XAUUSD", 1948.80, 1949.15);
+  EXPECT_EQ(TextOf(dlg.m_editPrice), CString(u"1948.85"));
+
+  dlg.SendMessage(0x4E5);  // the kind picked again: a new default that follows
+  EXPECT_EQ(TextOf(dlg.m_editPrice), CString(u"1948.65"));
+  Type(dlg.m_editPrice, u"1940.00");
+  Quote("XAUUSD", 1948.60, 1948.95);
+  EXPECT_EQ(TextOf(dlg.m_editPrice), CString(u"1940.00")) << "a typed price moved";
+}
+
+// Whatever fills a box the keyboard is in leaves its text selected, so the next key replaces it:
+// the pending tab, a pending kind, a lot preset, the market tab. A key a box refused leaves the
+// confirm sending nothing: the form says which box and what it reads, the box has the keys, and
+// a confirm after that (or after a change) sends.
+TEST_F(LimitsTest, AFillOfTheBoxWithTheKeysIsSelectedAndARefusedKeySendsNothing) {
+  OpenWith(2, 1, 50, 1950.45);
+  const struct {
+    const char* name;
+    CTradeEdit2* box;
+    UINT message;
+    WPARAM wParam;
+  } rows[] = {
+      {"the pending tab", &dlg.m_editPrice, CDlgOdd::kMsgModeTab, 1},
+      {"a pending kind", &dlg.m_editPrice, 0x4E6, 0},
+      {"a lot preset", &dlg.m_editLots, CDlgOdd::kMsgPreset + 3, 0},
+      {"the market tab", &dlg.m_editPrice, CDlgOdd::kMsgModeTab, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.box->SetFocus();
+    row.box->SetSel(row.box->GetWindowTextLength(), row.box->GetWindowTextLength());
+    const CString before = TextOf(*row.box);
+    dlg.SendMessage(row.message, row.wParam);
+    EXPECT_NE(TextOf(*row.box), before) << "nothing was filled";
+    int start = -1, end = -1;
+    row.box->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, TextOf(*row.box).GetLength());
+  }
+
+  // A letter typed into the lots: refused, the box reads as before; the confirm sends nothing.
+  dlg.m_editLots.SetFocus();
+  const CString lots = TextOf(dlg.m_editLots);
+  dlg.m_editLots.SendMessage(WM_CHAR, u'x', 0);
+  EXPECT_EQ(TextOf(dlg.m_editLots), lots);
+  ASSERT_TRUE(dlg.m_editLots.RefusedUnchanged());
+  Confirm();
+  Wait(300);
+  EXPECT_TRUE(transport.sent.empty()) << "the confirm sent a value the trader's key did not change";
+  const std::vector<CString> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].Find(T(61524)), -1) << boxes[0].ToUtf8();
+  EXPECT_NE(boxes[0].Find(lots), -1) << boxes[0].ToUtf8();
+  EXPECT_EQ(CWnd::GetFocus(), &dlg.m_editLots);
+  // Told once: the next confirm sends what the box reads.
+  Confirm();
+  Wait(300);
+  EXPECT_EQ(transport.sent.size(), 1u);
+  // A refusal followed by a change the box took is no refusal any more.
+  dlg.m_nSubmitState = 0;
+  transport.sent.clear();
+  dlg.m_editLots.SendMessage(WM_CHAR, u'-', 0);
+  EXPECT_TRUE(dlg.m_editLots.RefusedUnchanged());
+  Type(dlg.m_editLots, u"0.20");
+  EXPECT_FALSE(dlg.m_editLots.RefusedUnchanged());
+}
+
 TEST_F(LimitsTest, KeysStepTheFocusedEditAndReturnConfirmsButNotWhileSubmitting) {
   OpenWith(2, 1, 50, 1950.37);
   auto key = [&](WPARAM vk) {

@@ -309,6 +309,58 @@ TEST_F(SubmitTest, ACollapsedStopsSectionSendsNoLevelsAndKeepsThemForWhenItShows
   }
 }
 
+// A change confirmed with the section put away sends the order's own levels, so they are checked
+// against the new price as shown ones are: a level the new price puts on the wrong side (or too
+// near) sends nothing, brings the section back with that level in its box and names the box.
+// The sell stop at 2340.00 of the store; bid 2350.00, stop level 0.50.
+TEST_F(SubmitTest, AChangeWithTheSectionPutAwayChecksTheKeptLevelsItSends) {
+  const struct {
+    const char* name;
+    double stopLoss, takeProfit;
+    const char16_t* price;
+    int refusal;  // the title of the refusal; 0: the change goes out with the kept levels
+    CTradeEdit2 CDlgOdd::*box;
+    const char16_t* boxReads;
+  } rows[] = {
+      {"the new price above the stop loss", 2345.00, 0, u"2346.00", 63441, &CDlgOdd::m_editStopLoss, u"2345.00"},
+      {"the stop loss nearer than the stop level", 2345.00, 0, u"2344.80", 63441, &CDlgOdd::m_editStopLoss, u"2345.00"},
+      {"the new price below the take profit", 0, 2335.00, u"2334.00", 63447, &CDlgOdd::m_editTakeProfit, u"2335.00"},
+      {"both on their sides go out", 2345.00, 2335.00, u"2341.00", 0, nullptr, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    VRM2_DATA_ORDER o = StoredOrder();
+    o.stopLoss = row.stopLoss, o.takeProfit = row.takeProfit;
+    Store().RemoveOrder(o.id);
+    Store().AddOrder(&o);
+    Quote("XAUUSD", 2350.00, 2350.35);
+    ASSERT_EQ(dlg.OpenModifyOrder(&o, -1), 1);
+    // The trader clears the shown stop loss box and puts the section away: the kept levels go out.
+    if (row.stopLoss) Type(dlg.m_editStopLoss, u"2399.00");
+    if (dlg.m_bStopsShown) dlg.OnToggleExpand();
+    Type(dlg.m_editPrice, row.price);
+    transport.sent.clear();
+    const VRM2_DATA_ORDER sent = ConfirmAndSend();
+    if (!row.refusal) {
+      ASSERT_EQ(transport.sent.size(), 1u) << (Boxes().empty() ? "" : Boxes()[0].ToUtf8());
+      EXPECT_DOUBLE_EQ(sent.stopLoss, row.stopLoss);
+      EXPECT_DOUBLE_EQ(sent.takeProfit, row.takeProfit);
+      dlg.OnPendingOrderResult(nullptr, 0, 1, sent.requestId);
+      dlg.CloseAfterResult();
+      continue;
+    }
+    EXPECT_TRUE(transport.sent.empty()) << "a kept level on the wrong side went out";
+    const std::vector<CString> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Left(6), T(row.refusal)) << boxes[0].ToUtf8();
+    EXPECT_EQ(dlg.m_bStopsShown, 1) << "the section stayed put away";
+    EXPECT_TRUE((dlg.*row.box).IsWindowVisible());
+    EXPECT_EQ(TextOf(dlg.*row.box), CString(row.boxReads)) << "the box does not read the refused level";
+    EXPECT_EQ(dlg.m_nSubmitState, 0);
+    dlg.ShowWindow(SW_HIDE);
+  }
+}
+
 TEST_F(SubmitTest, RequestsTheRecordCannotCarryAreRefusedBeforeTheyTakeANumber) {
   ShowStops();
   VRM2_DATA_SYMBOL fx = Symbol(2, u"EURUSD", u"102", 4);

@@ -6,7 +6,8 @@
 // box, never to a tip or a window shown without activation beside it. In a dialog, Return on a push
 // button that holds the keyboard is that button's click, elsewhere the dialog's default action; a
 // dialog activated again (a box it owned closed) gives its box the keyboard with the whole text
-// selected, one activated by a press into a box keeps the caret where the press put it; and a
+// selected, one activated by a press into a box keeps the caret where the press put it; a floating
+// window's keyboard handed on to its panel goes back where it was when the panel docks; and a
 // refusal that names a box leaves the keyboard there, its text selected. A multi-line box of a
 // dialog passes Tab, Shift+Tab and Escape on (Ctrl+Tab types a tab); one that takes Return makes it
 // a new line unless it is read-only.
@@ -168,6 +169,36 @@ std::string TakenOutFloatedAndDocked() {
   const HWND f = ::GetFocus();
   if (::GetActiveWindow() != frame.m_hWnd) return "the frame is not active";
   return f == box.m_hWnd ? "the box" : f == list.m_hWnd ? "the list" : f == panel.m_hWnd ? "the panel" : f == frame.m_hWnd ? "the frame" : "another window";
+}
+
+// The frame's box has the keyboard; the panel is floated into an owned window, activated, which
+// hands the keyboard on to the panel's list (its first tab stop) as the floating order panel does;
+// then docked again, the owned window hidden. Where the keyboard is then.
+std::string FloatedWindowHandsItsListTheKeysThenDocked() {
+  RecordingWnd frame;
+  CWnd box, panel, list, floating;
+  if (!frame.CreatePopup({0, 0, 600, 400}) ||
+      !box.CreateEx(0, u"Edit", u"GMT+0", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 400, 360, 120, 24, frame.m_hWnd, 2) ||
+      !panel.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 300, 200, frame.m_hWnd, 3) ||
+      !list.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 300, 200, panel.m_hWnd, 4) ||
+      !floating.CreateEx(0, nullptr, u"floating", WS_POPUP, 100, 100, 320, 240, frame.m_hWnd, 0))
+    return "not created";
+  frame.SetForegroundWindow();
+  WaysSettle();
+  box.SetFocus();
+  WaysSettle();
+  ::SetParent(panel.m_hWnd, floating.m_hWnd);
+  floating.ShowWindow(SW_SHOWNORMAL);
+  floating.SetForegroundWindow();
+  WaysSettle();
+  floating.SetFocus();
+  if (HandKeysToFirstTabStop(panel.m_hWnd) != list.m_hWnd || ::GetFocus() != list.m_hWnd) return "the list did not take the keys";
+  ::SetParent(panel.m_hWnd, frame.m_hWnd);
+  floating.ShowWindow(SW_HIDE);
+  WaysSettle();
+  const HWND f = ::GetFocus();
+  if (::GetActiveWindow() != frame.m_hWnd) return "the frame is not active";
+  return f == box.m_hWnd ? "the box" : f == list.m_hWnd ? "the list" : f == frame.m_hWnd ? "the frame" : "another window";
 }
 
 // The frame has the keyboard, a tip of its own on the screen (and, with `notice`, a window of its own
@@ -381,6 +412,9 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
       {"the panel taken out of the frame for a moment (a window of its own, activated), floated and docked: the "
        "keyboard is back in the frame's box that had it, not in the list the panel had long ago nor on the panel",
        [] { return TakenOutFloatedAndDocked(); }, "the box"},
+      {"a floating window hands the keyboard on to its panel's list; the panel docked again, the keyboard goes "
+       "back to the frame's box that had it (the list was no choice of the user's)",
+       [] { return FloatedWindowHandsItsListTheKeysThenDocked(); }, "the box"},
       {"a press into a box of a window not active yet keeps that box's focus through the activation",
        [] { return PressIntoAnInactiveWindow(false); }, "second box"},
       {"... whatever the window's own restore on its activation does",

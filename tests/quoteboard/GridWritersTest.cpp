@@ -6,6 +6,7 @@
 
 #include "GridTestKit.h"
 #include "controls/ColorManager.h"
+#include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/PriceColor.h"
 #include "core/UserUsageHabit.h"
@@ -318,6 +319,39 @@ TEST_F(GridWritersTest, CommonWriterCells) {
   blank.code = u"FX/";
   Write({blank});
   EXPECT_EQ(Text(1, 8), u"");
+}
+
+// The spread in points of the product's unit, counted at the decimals both prices carry: a record
+// of ten decimals measures the float quote's noise no more (0.35 over a point of 10 x 10^-3, not
+// 360107421.9), and a product whose record asks for no more than its prices carry is as before.
+TEST_F(GridWritersTest, TheSpreadIsCountedAtTheDecimalsThePricesCarry) {
+  const struct {
+    const char* name;
+    int digits, unit;
+    double bid, ask;
+    const char16_t* spread;
+  } rows[] = {
+      {"gold at 2 decimals", 2, 1, 2350.00, 2350.35, u"35"},
+      {"gold at 10 decimals, unit 10", 10, 10, 2350.00, 2350.35, u"35.0"},
+      {"gold at 10 decimals, unit 1", 10, 1, 2350.00, 2350.36, u"360"},
+      {"a currency at 5 decimals, unit 10", 5, 10, 1.08517, 1.08532, u"1.5"},
+      {"a currency at 10 decimals", 10, 1, 1.08517, 1.08532, u"150"},
+      {"silver at 3", 3, 1, 29.480, 29.520, u"40"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    trading.AddProduct("XAUUSD", row.digits, row.unit);
+    MarketItem item = Fixture(8);
+    item.code = u"FX/XAUUSD";
+    item.sellPrice = float(row.bid), item.buyPrice = float(row.ask);
+    Write({item});
+    EXPECT_EQ(Text(1, 21), row.spread);
+  }
+  EXPECT_EQ(DecimalsAFloatCarries(2350.35), 3);
+  EXPECT_EQ(DecimalsAFloatCarries(1.0853), 6);
+  EXPECT_EQ(DecimalsAFloatCarries(0.0001), 6);
+  EXPECT_EQ(DecimalsAFloatCarries(1234567.0), 0);
+  EXPECT_EQ(DecimalsAFloatCarries(1e12), 0);
 }
 
 TEST_F(GridWritersTest, BidAndAskBackgroundsKeepTheLastMove) {

@@ -15,6 +15,7 @@
 #include "core/UserUsageHabit.h"
 #include "fakes/FakeTradeDataReader.h"
 #include "marketdata/DeepReportData.h"
+#include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/Menu.h"
 #include "platform/win/qt/WndHarness.h"
 #include "quoteboard/EditColumn.h"
@@ -42,16 +43,18 @@ struct BoardMenuItem {
 class MenuRecorder {
  public:
   MenuRecorder() {
-    SetMenuChooser([this](QMenu& menu, const QPoint&) -> QAction* {
+    SetMenuChooser([this](QMenu& menu, const QPoint& at) -> QAction* {
       std::vector<BoardMenuItem> items;
       for (QAction* a : menu.actions())
         if (!a->isSeparator()) items.push_back({MenuActionId(a), a->isEnabled(), a->isChecked()});
       menus.push_back(items);
+      places.push_back(at);
       return nullptr;
     });
   }
   ~MenuRecorder() { SetMenuChooser(nullptr); }
   std::vector<std::vector<BoardMenuItem>> menus;
+  std::vector<QPoint> places;  // where each opened, on the screen
 };
 
 // The parent of the board: it takes (and frees) the chart records the board posts.
@@ -727,6 +730,35 @@ TEST_F(ReportViewTest, GridMenuPerTabKind) {
   ASSERT_EQ(menus.menus.size(), 2u);
   EXPECT_EQ(menus.menus[1][0], (BoardMenuItem{52221, false, false}));
   EXPECT_EQ(menus.menus[1][3], (BoardMenuItem{52224, false, false}));
+}
+
+// The Menu key and Shift+F10 with the keys on the board open its menu as a right click does, at
+// the lower left of the row that holds the keys.
+TEST_F(ReportViewTest, TheMenuKeysOpenTheGridMenuAtTheFocusedRow) {
+  Make();
+  LoadQuoteMenu();
+  SelectTab(1);
+  MenuRecorder menus;
+  NMHDR rclick{BoardGrid().m_hWnd, CGridManager::kGridId, UINT(NM_RCLICK)};
+  view->SendMessage(WM_NOTIFY, CGridManager::kGridId, LPARAM(&rclick));
+  ASSERT_EQ(menus.menus.size(), 1u);
+  for (bool shiftF10 : {false, true}) {
+    SCOPED_TRACE(shiftF10 ? "Shift+F10" : "the Menu key");
+    BoardGrid().SelectRow(2);
+    BoardGrid().SetFocus();
+    CKeyboardState::Instance().SetDown(VK_SHIFT, shiftF10);
+    BoardGrid().SendMessage(shiftF10 ? WM_SYSKEYDOWN : WM_KEYDOWN, shiftF10 ? VK_F10 : VK_APPS, 0);
+    CKeyboardState::Instance().SetDown(VK_SHIFT, false);
+    ASSERT_EQ(menus.menus.size(), shiftF10 ? 3u : 2u);
+    EXPECT_EQ(menus.menus.back(), menus.menus.front());
+    const CCellID focus = BoardGrid().GetFocusCell();
+    ASSERT_EQ(focus.row, 2);
+    CRect cell;
+    ASSERT_TRUE(BoardGrid().GetCellRect(focus, &cell));
+    CPoint place(cell.left, cell.bottom + 1);
+    BoardGrid().ClientToScreen(&place);
+    EXPECT_EQ(menus.places.back(), QPoint(place.x, place.y));
+  }
 }
 
 TEST_F(ReportViewTest, OptionalColumnsEditTheCommonSetAndEveryBoardRebuilds) {

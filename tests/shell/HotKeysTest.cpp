@@ -1,5 +1,10 @@
-// Hot keys: the text of a key press, the check of a typed key text, the action of each id and the
-// application's key filter, inside the real frame with recording page windows.
+// Hot keys: the text of a key press, the check of a typed key text, the action of each id, the
+// application's key filter (with the menu bar's Alt+letters and the menu keys) and the hot-key
+// dialog, inside the real frame with recording page windows.
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "core/Config.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/Keyboard.h"
+#include "platform/win/qt/Menu.h"
 #include "shell/app/HotKeys.h"
 #include "chartwnd/TradeWndEx.h"
 #include "controls/grid/InPlaceEdit.h"
@@ -94,6 +100,14 @@ class HotKeysTest : public MainViewTest {
   void TearDown() override {
     CKeyboardState::Instance().Reset();
     MainViewTest::TearDown();
+  }
+  // `chart` made in `view` and the active page window, the shown frame the active window.
+  void MakeActiveChart(HotKeysWindow& chart, TestView* view) {
+    ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), view, 201));
+    SetActiveBusinessWnd(&chart);
+    GetMainFrame()->SetActiveWindow();
+    PumpMessages();
+    ASSERT_EQ(::GetActiveWindow(), GetMainFrame()->m_hWnd);
   }
 };
 
@@ -477,11 +491,7 @@ TEST_F(HotKeysTest, TheKeyFilterRunsHotKeysBeforeTheWindows) {
   CWnd* frame = GetMainFrame();
   CConfig::GetInstance()->LoadHotKeys();
   HotKeysWindow chart(kBusinessKindKLine);
-  ASSERT_TRUE(chart.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), view, 201));
-  SetActiveBusinessWnd(&chart);
-  frame->SetActiveWindow();
-  PumpMessages();
-  ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
+  ASSERT_NO_FATAL_FAILURE(MakeActiveChart(chart, view));
   auto key = [&](UINT message, UINT vk, bool ctrl, bool alt, LPARAM lParam = -1) {
     HotKeysModifiers(ctrl, false, alt);
     MSG msg{};
@@ -758,6 +768,148 @@ TEST_F(HotKeysTest, TheDialogEditsTheKeysCellByCell) {
   EXPECT_EQ(CDlgHotKey::HelpPagePath(1), GetProgramFolder() + u"htmlpage/hotkeyhelppage_tr.html");
   EXPECT_EQ(CDlgHotKey::HelpPagePath(0), GetProgramFolder() + u"htmlpage/hotkeyhelppage.html");
   EXPECT_EQ(CDlgHotKey::HelpPagePath(2), GetProgramFolder() + u"htmlpage/hotkeyhelppage_en.html");
+}
+
+// By the keys alone: the dialog opens with the keys on the first row's key cell; Down moves them a
+// row, Home and End along it; Return on the key cell opens its editor, Ctrl+K pressed there and
+// Return take it as the row's key; the keys stay on the cell; Tab goes on to OK and Cancel,
+// Shift+Tab back, and Return on OK keeps the new key, which the key filter then finds.
+TEST_F(HotKeysTest, TheDialogChangesAKeyByTheKeysAlone) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  HotKeyList items = ChineseHotKeys();
+  ASSERT_GT(items.size(), 3u);
+  ASSERT_NE(CString(items[2]->keys), CString(u"CTRL+K"));
+  CDlgHotKey::UseEmptyHelpViewForTests(true);
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  CDlgHotKey dialog(GetMainFrame());
+  constexpr INT_PTR kStillOpen = 99;
+  CDialog::SetModalAnswerer([&](CDialog&) -> INT_PTR {
+    PumpMessages();  // the dialog is shown and active, as the user finds it
+    CHotKeyGrid& grid = dialog.m_grid;
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+      QTest::keyClick(input::Widget(::GetFocus()), k, m);
+      PumpMessages();
+    };
+    EXPECT_EQ(::GetFocus(), grid.m_hWnd) << "the grid does not hold the keys";
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(1, 1)) << "the keys are not on the first row's key";
+    const struct {
+      Qt::Key key;
+      CCellID to;
+    } moves[] = {{Qt::Key_Down, {2, 1}}, {Qt::Key_Home, {2, 0}}, {Qt::Key_End, {2, 1}}, {Qt::Key_Down, {3, 1}}};
+    for (const auto& m : moves) {
+      key(m.key);
+      EXPECT_EQ(grid.GetFocusCell(), m.to) << "key " << m.key;
+    }
+    key(Qt::Key_Return);
+    EXPECT_TRUE(grid.editing && ::IsChild(grid.m_hWnd, ::GetFocus())) << "Return opened no editor";
+    key(Qt::Key_K, Qt::ControlModifier);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(grid.editing);
+    EXPECT_EQ(grid.GetItemText(3, 1), CString(u"CTRL+K"));
+    EXPECT_EQ(::GetFocus(), grid.m_hWnd) << "the keys left the grid with the edit";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(::GetFocus(), dialog.m_btnOk.m_hWnd);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(::GetFocus(), dialog.m_btnCancel.m_hWnd);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(::GetFocus(), dialog.m_btnOk.m_hWnd);
+    key(Qt::Key_Return);
+    return kStillOpen;
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK) << "Return on OK did not close the dialog";
+  CDialog::SetModalAnswerer(nullptr);
+  SetMessageBoxHook(nullptr);
+  CDlgHotKey::UseEmptyHelpViewForTests(false);
+  EXPECT_EQ(boxes, std::vector<CString>{});
+  EXPECT_EQ(CString(items[2]->keys), CString(u"CTRL+K"));
+  EXPECT_EQ(CConfig::GetInstance()->FindHotKeyId(u"CTRL+K"), items[2]->id);
+}
+
+// Alt with a letter opens the menu bar's entry that shows the letter, and goes no further; a letter
+// no entry shows, Ctrl+Alt with a letter and Alt with a letter the user bound as a hot key open
+// nothing (the hot key acts). Alt+F4 still closes and Alt+R is still swallowed. Shift+F10 and the
+// Menu key go on to the window that holds the keys, not to the page window as well; Shift+F10
+// bound as a hot key acts as that and goes no further.
+TEST_F(HotKeysTest, AltWithALetterOpensItsMenuAndTheMenuKeysStayWithTheKeysWindow) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  HotKeyList items = ChineseHotKeys();
+  view->ReloadMenus();  // the menus of the language the table is named in
+  CWnd* frame = GetMainFrame();
+  HotKeysWindow chart(kBusinessKindKLine);
+  ASSERT_NO_FATAL_FAILURE(MakeActiveChart(chart, view));
+  std::vector<std::vector<UINT>> opened;  // the commands of each pop-up that opened
+  SetMenuChooser([&](QMenu& menu, const QPoint&) -> QAction* {
+    std::vector<UINT> ids;
+    for (QAction* a : menu.actions())
+      if (UINT id = MenuActionId(a)) ids.push_back(id);
+    opened.push_back(ids);
+    return nullptr;
+  });
+  HotKeyItem* settings = nullptr;  // id 16, the settings (CTRL+O)
+  for (const auto& item : items)
+    if (item->id == 16) settings = item.get();
+  ASSERT_NE(settings, nullptr);
+  const auto bind = [&](const char16_t* keys) {
+    std::fill(std::begin(settings->keys), std::end(settings->keys), u'\0');
+    for (int i = 0; keys[i]; ++i) settings->keys[i] = keys[i];
+  };
+  struct Row {
+    const char* what;
+    UINT message, vk;
+    bool ctrl, shift, alt;
+    const char16_t* bound;  // the settings' keys meanwhile
+    bool swallowed;
+    UINT opens;              // a command of the pop-up that opens; 0 for none
+    std::vector<HotKeysPosted> toFrame, toChart;
+  };
+  const std::vector<HotKeysPosted> none;
+  const std::vector<HotKeysPosted> settingsCommand{{WM_COMMAND, 32933, 0}};
+  const Row rows[] = {
+      {"Alt+S: the system menu", WM_SYSKEYDOWN, 'S', false, false, true, u"CTRL+O", true, 32933, none, none},
+      {"Alt+C: the chart menu", WM_SYSKEYDOWN, 'C', false, false, true, u"CTRL+O", true, 32980, none, none},
+      {"Alt+H: the help menu", WM_SYSKEYDOWN, 'H', false, false, true, u"CTRL+O", true, 32965, none, none},
+      {"Alt+Q: no entry shows Q", WM_SYSKEYDOWN, 'Q', false, false, true, u"CTRL+O", false, 0, none, {{WM_KEYDOWN, 'Q', 1}}},
+      {"Ctrl+Alt+S", WM_SYSKEYDOWN, 'S', true, false, true, u"CTRL+O", false, 0, none, {{WM_KEYDOWN, 'S', 1}}},
+      {"Alt+S bound as a hot key", WM_SYSKEYDOWN, 'S', false, false, true, u"ALT+S", false, 0, settingsCommand, none},
+      {"Alt+R", WM_SYSKEYDOWN, 'R', false, false, true, u"CTRL+O", true, 0, none, none},
+      {"Alt+F4", WM_SYSKEYDOWN, VK_F4, false, false, true, u"CTRL+O", true, 0, {{WM_CLOSE, 0, 0}}, none},
+      {"Shift+F10", WM_SYSKEYDOWN, VK_F10, false, true, false, u"CTRL+O", false, 0, none, none},
+      {"the Menu key", WM_KEYDOWN, VK_APPS, false, false, false, u"CTRL+O", false, 0, none, none},
+      {"F10", WM_SYSKEYDOWN, VK_F10, false, false, false, u"CTRL+O", true, 0, none, {{WM_KEYDOWN, VK_F10, 1}}},
+      {"Shift+F10 bound as a hot key", WM_SYSKEYDOWN, VK_F10, false, true, false, u"SHIFT+F10", true, 0, settingsCommand, none},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    bind(r.bound);
+    HotKeysTake(frame->m_hWnd);
+    HotKeysTake(chart.m_hWnd);
+    opened.clear();
+    HotKeysModifiers(r.ctrl, r.shift, r.alt);
+    MSG msg{};
+    msg.hwnd = chart.m_hWnd;
+    msg.message = r.message;
+    msg.wParam = r.vk;
+    msg.lParam = MakeKeyLParam(int(r.vk), false, false, r.alt);
+    EXPECT_EQ(AfxGetApp()->PreTranslateMessage(&msg) != FALSE, r.swallowed);
+    HotKeysModifiers(false, false, false);
+    if (r.opens) {
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_NE(std::find(opened[0].begin(), opened[0].end(), r.opens), opened[0].end());
+    } else {
+      EXPECT_TRUE(opened.empty());
+    }
+    EXPECT_EQ(HotKeysTake(frame->m_hWnd), r.toFrame);
+    EXPECT_EQ(HotKeysTake(chart.m_hWnd), r.toChart);
+  }
+  bind(u"CTRL+O");
+  SetMenuChooser({});
+  chart.DestroyWindow();
 }
 
 TEST_F(HotKeysTest, KeysWithoutAHotKeyOpenTheWizardOrStayWithTheirWindow) {

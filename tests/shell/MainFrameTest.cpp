@@ -371,6 +371,10 @@ TEST_F(FrameTest, TheMenuBarShowsTheViewsMenuInTheTitleBar) {
   EXPECT_EQ(rc.Width(), bar->GetTotalWidth() + 2 + 2);
   EXPECT_GT(rc.Width(), narrow);
   EXPECT_LE(bar->GetControlRect(2).right, rc.Width());
+  // Alt's letters: the entry whose text marks the letter, in either case; "&&" marks none, nor does
+  // an item inside a pop-up.
+  const std::pair<WCHAR, int> letters[] = {{u'S', 0}, {u's', 0}, {u'A', 1}, {u'H', -1}, {u'X', -1}, {u'Q', -1}};
+  for (const auto& [letter, control] : letters) EXPECT_EQ(bar->FindMnemonic(letter), control) << char(letter);
   view->m_menuMain.RemoveMenu(1, MF_BYPOSITION);
   DestroyMenu(analysis);
   view->UpdateMenus();

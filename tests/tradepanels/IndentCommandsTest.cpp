@@ -1,6 +1,6 @@
 // The order and position panel's position commands: the close dialog (1379) and the stop-loss
-// dialog (1381) of the current row through the checks every order path makes, the row's menu,
-// its double click and its picture button.
+// dialog (1381) of the current row through the checks every order path makes, the row's menu (by
+// the pointer and by the menu keys), its double click and its picture button.
 #include <QAction>
 #include <QMenu>
 
@@ -10,6 +10,7 @@
 #include "core/DataChangeKind.h"
 #include "trading/TradeHelperFunctions.h"
 #include "controls/grid/GridNotify.h"
+#include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/Menu.h"
 #include "tradepanels/IndentHelpers.h"
 
@@ -169,6 +170,22 @@ TEST_F(IndentCommandsTest, EveryCloseRoadTakesTheChosenRowOfSeveral) {
          SetMenuChooser({});
        }},
       {"a double click on the row", [&] { p.OnPositionsDoubleClick(row, 0); }},
+      {"the Menu key on the row that holds the keys",
+       [&] {
+         SetMenuChooser([](QMenu& menu, const QPoint&) { return FindMenuAction(menu, CDlgIndent::kCmdClosePosition); });
+         p.m_gridPositions.SetFocusCell(row, 3);
+         p.m_gridPositions.SendMessage(WM_KEYDOWN, VK_APPS, 0);
+         SetMenuChooser({});
+       }},
+      {"Shift+F10 on the row that holds the keys",
+       [&] {
+         SetMenuChooser([](QMenu& menu, const QPoint&) { return FindMenuAction(menu, CDlgIndent::kCmdClosePosition); });
+         p.m_gridPositions.SetFocusCell(row, 3);
+         CKeyboardState::Instance().SetDown(VK_SHIFT, true);
+         p.m_gridPositions.SendMessage(WM_SYSKEYDOWN, VK_F10, 0);
+         CKeyboardState::Instance().SetDown(VK_SHIFT, false);
+         SetMenuChooser({});
+       }},
       {"the row's close picture",
        [&] {
          p.m_gridPositions.SetFocusCell(row, 11);
@@ -437,4 +454,55 @@ TEST_F(IndentButtonsTest, RealInputDoubleClickOnARowAndClickOnTheCloseModeButton
   EXPECT_EQ(Store().GetTradeSettings().CloseMode, 0);
   EXPECT_EQ(CloseModeButtonText(p), T(63505));
   EXPECT_EQ(g_commandsDisclaimerRuns, 0);
+}
+
+// By the keys alone: the positions list given the keys lands on its first row, Down takes them to
+// the second; there the Menu key or Shift+F10 opens that row's menu at the row's lower left (not
+// at the pointer), and its entries act on that row's position.
+TEST_F(IndentButtonsTest, RealInputTheMenuKeysOpenTheFocusedRowsMenuAtTheRow) {
+  CDlgIndent& p = Open();
+  p.SetWindowPos(nullptr, 0, 0, 1300, 300, SWP_NOMOVE | SWP_NOZORDER);
+  MakeController();
+  AddBuy(p, 5);
+  AddBuy(p, 6);
+  p.ShowPositionsPage();
+  p.LayoutControls();
+  PumpMessages();
+  CtrlDll::CGridCtrl2& grid = p.m_gridPositions;
+  ASSERT_EQ(p.FindPositionRow(u"5"), 2);
+  CRect row2;
+  ASSERT_TRUE(grid.GetCellRect(2, 0, &row2));
+  CPoint place(row2.left, row2.bottom + 1);
+  grid.ClientToScreen(&place);
+  const struct {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers with;
+    UINT command;
+    Journal calls;
+  } rows[] = {
+      {"the Menu key", Qt::Key_Menu, {}, CDlgIndent::kCmdClosePosition, {"open position 5 1 close", "popup close"}},
+      {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, CDlgIndent::kCmdPositionStops,
+       {"open 5 -1 0.00 0.00 stoploss", "reset -1 stoploss"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    grid.SetFocusCell(-1, -1);
+    ::SetFocus(p.m_btnCloseMode.m_hWnd);
+    ::SetFocus(grid.m_hWnd);
+    input::Key(grid.m_hWnd, Qt::Key_Down);
+    PumpMessages();
+    ASSERT_EQ(grid.GetFocusCell().row, 2);
+    std::vector<QPoint> shownAt;
+    SetMenuChooser([&](QMenu& menu, const QPoint& at) {
+      shownAt.push_back(at);
+      return FindMenuAction(menu, r.command);
+    });
+    journal.clear();
+    input::Key(grid.m_hWnd, r.key, r.with);
+    PumpMessages();
+    SetMenuChooser({});
+    EXPECT_EQ(shownAt, std::vector<QPoint>{QPoint(place.x, place.y)});
+    EXPECT_EQ(DialogCalls(), r.calls);
+  }
 }

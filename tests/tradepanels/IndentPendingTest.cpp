@@ -1,6 +1,6 @@
 // The order and position panel's pending-order list: the rows and their cells, the near-market
 // colour, removal and update by id, the modify and cancel commands with their checks, cancel all
-// over a real session, the grid's notifications and the menu.
+// over a real session, the grid's notifications and the menu (by the pointer and the menu keys).
 #include "IndentPanelKit.h"
 #include "tradepanels/IndentHelpers.h"
 #include "trading/TradeOrders.h"
@@ -8,6 +8,7 @@
 #include "platform/wire/SessionCodec.h"
 #include "platform/wire/SessionCommands.h"
 #include "platform/wire/SessionMessages.h"
+#include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/Menu.h"
 #include "support/ScriptedListener.h"
 #include "fakes/RecordingSessionHandler.h"
@@ -325,6 +326,20 @@ TEST_F(IndentPendingTest, EveryCancelRoadTakesTheChosenRowOfSeveral) {
       {"a double click on the row", [&] {
          Grid().SetFocusCell(row, 2);
          panel->OnPendingNotify(GVN_DBLCLICK, row, 2);
+       }},
+      {"the Menu key on the row that holds the keys", [&] {
+         SetMenuChooser([](QMenu& menu, const QPoint&) { return FindMenuAction(menu, 1378); });
+         Grid().SetFocusCell(row, 3);
+         Grid().SendMessage(WM_KEYDOWN, VK_APPS, 0);
+         SetMenuChooser({});
+       }},
+      {"Shift+F10 on the row that holds the keys", [&] {
+         SetMenuChooser([](QMenu& menu, const QPoint&) { return FindMenuAction(menu, 1378); });
+         Grid().SetFocusCell(row, 3);
+         CKeyboardState::Instance().SetDown(VK_SHIFT, true);
+         Grid().SendMessage(WM_SYSKEYDOWN, VK_F10, 0);
+         CKeyboardState::Instance().SetDown(VK_SHIFT, false);
+         SetMenuChooser({});
        }},
       {"the row's cancel picture", [&] {
          Grid().SetFocusCell(row, 9);

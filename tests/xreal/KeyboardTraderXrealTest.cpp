@@ -5,10 +5,16 @@
 // with the keys on its stop-loss tick and sets both levels by Tab, Space, digits and Return (a tick
 // by the pointer leaves the next Tab to its box); a sell limit is placed from F4 by the keys alone;
 // a stop ticked in the order form's stops section and the section put away again is not sent, and
-// the section shown again has the tick and the level back.
+// the section shown again has the tick and the level back. Beyond the trade windows, by the keys
+// alone after the login: a position's row menu opened by Shift+F10 at its row on the positions list
+// F12 gave the keys to, and a stop set from it; the formula manager's buttons reached by Tab and
+// each used once by Space and Return; Alt+S opening the system menu, its hot-key entry chosen by
+// its letter, and a hot key changed in the list by keys that works at once.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
@@ -32,6 +38,12 @@ constexpr int kTraderFormSellLimitId = 2205;  // its sell-limit kind
 constexpr int kTraderFormExpandId = 3001;     // its stops section's "+"
 constexpr int kTraderFormStopLossBoxId = 8001;  // its stop-loss tick
 constexpr int kTraderFormConfirmId = 1362;    // its confirm (then continue) button
+constexpr int kTraderManagerTreeId = 1001;    // the formula manager's tree
+constexpr int kTraderManagerCommonId = 4;     // its 設為常用 (取消常用 for a common formula)
+constexpr int kTraderManagerExitId = 2;       // its 退出
+constexpr int kTraderHotKeyGridId = 33464;    // the hot-key list
+constexpr int kTraderHotKeyOkId = 1135;       // its OK
+constexpr unsigned kTraderCommand = 0x111;    // WM_COMMAND in the program's journal
 
 class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
  protected:
@@ -57,12 +69,33 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
   std::optional<UiLayout> KeyTo(const char* key, bool shift, int id, const std::string& why) {
     X().Key(key, shift);
     std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return KeysOn(now, id); }, 20s);
-    EXPECT_TRUE(l) << why << " (the keys are on " << [&] {
-      const std::optional<UiLayout> now = Term().Layout();
-      const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
-      return f ? std::to_string(f->Id()) : std::string("no control");
-    }() << ")";
+    EXPECT_TRUE(l) << why << " (the keys are on " << FocusName() << ")";
     return l;
+  }
+  // The control that holds the program's keys, for a failure's words.
+  std::string FocusName() {
+    const std::optional<UiLayout> now = Term().Layout();
+    const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
+    if (!f) return "no control";
+    return f->Class().toStdString() + " " + std::to_string(f->Id()) + (TakesKeys(*now, now->focus) ? "" : ", X gives its window no keys");
+  }
+  // The level box `id` of `window` once it is enabled and shows a level: its text; nullopt when it
+  // does not come to that.
+  std::optional<QString> LevelShown(const QString& window, int id) {
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* box = now.Control(window, id);
+      return box && box->Enabled() && box->Text().contains('.');
+    }, 10s);
+    if (!l) return std::nullopt;
+    return l->Control(window, id)->Text();
+  }
+  // Types `text` into box `id` of `window`, which holds the keys; whether the box then reads it.
+  bool TypedInto(const QString& window, int id, const QString& text) {
+    X().Type(text.toStdString());
+    return Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* box = now.Control(window, id);
+      return box && box->Text() == text;
+    }, 10s).has_value();
   }
   // The screen inside `area` once its drawing has settled (the same across a turn of the program).
   QImage Settled(const QRect& area) {
@@ -112,6 +145,49 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
     const QStringList parts = f.spot["name"].toString().mid(9).split(',');
     return {parts[0].toInt(), parts[1].toInt()};
   }
+  // Waits until the keys typed next reach a window of the main frame.
+  ::testing::AssertionResult FrameTakesKeys(const char* after) {
+    if (Term().WaitFor([&](const UiLayout& now) {
+          const UiWindow* top = TopLevelOf(now, now.focus);
+          return top && top->Hwnd() == frameHwnd_ && TakesKeys(now, now.focus);
+        }, 30s))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "after " << after << " the keys do not reach the main frame";
+  }
+  // The open menu's item whose text (its mnemonic mark aside) holds `text`, with the menu.
+  struct MenuItemSeen {
+    QJsonObject menu, item;
+  };
+  static std::optional<MenuItemSeen> MenuItem(const UiLayout& l, const QString& text) {
+    for (const QJsonValue& p : l.popups)
+      for (const QJsonValue& v : p.toObject()["items"].toArray())
+        if (v.toObject()["text"].toString().remove('&').contains(text)) return MenuItemSeen{p.toObject(), v.toObject()};
+    return std::nullopt;
+  }
+  // The screen rectangle of a spot.
+  std::optional<QRect> ScreenRect(const FoundSpot& f) {
+    std::optional<QPoint> origin = X().Origin(f.window->Xid());
+    if (!origin) return std::nullopt;
+    const QJsonObject r = f.spot["rect"].toObject();
+    return QRect(*origin + f.window->Rect().topLeft() + QPoint(r["x"].toInt(), r["y"].toInt()), QSize(r["w"].toInt(), r["h"].toInt()));
+  }
+  // The answer once the stops dialog shows with the keys on its stop-loss tick; nullopt when not.
+  std::optional<UiLayout> StopsDialogWithTheKeys() {
+    return Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* d = DialogWith(now, kTraderStopLossBoxId);
+      return d && OnScreen(d->Xid()) && KeysOn(now, kTraderStopLossBoxId);
+    }, 20s);
+  }
+  // Whether window `hwnd` is gone from the screen (within a while).
+  bool Gone(const QString& hwnd) {
+    return Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* d = now.ByHwnd(hwnd);
+      return !d || !d->Visible();
+    }, 10s).has_value();
+  }
+  // A while for what should not come (a second action of one key): no condition announces it.
+  static void WatchAMoment() { std::this_thread::sleep_for(testwait::Budget(700ms)); }
+
   // The order form opened by F4 from the chart, the keys in its price box.
   std::optional<UiLayout> OpenFormByF4() {
     std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
@@ -243,10 +319,7 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
   X().Click(*at, 3);
   ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("止損止盈"); }))
       << "the position's menu shows no 止損止盈";
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* d = DialogWith(now, kTraderStopLossBoxId);
-    return d && OnScreen(d->Xid()) && KeysOn(now, kTraderStopLossBoxId);
-  }, 20s);
+  l = StopsDialogWithTheKeys();
   ASSERT_TRUE(l) << "the stops dialog did not open with the keys on its stop-loss tick";
   const QString dialog = DialogWith(*l, kTraderStopLossBoxId)->Hwnd();
   const UiWindow* tick = l->Control(dialog, kTraderStopLossBoxId);
@@ -257,12 +330,9 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
 
   // Space ticks it: its box opens with the nearest level.
   X().Key("space");
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(dialog, kTraderStopLossEditId);
-    return box && box->Enabled() && box->Text().contains('.');
-  }, 10s);
-  ASSERT_TRUE(l) << "Space on the stop-loss tick opened no level";
-  const double nearest = l->Control(dialog, kTraderStopLossEditId)->Text().toDouble();
+  const std::optional<QString> opened = LevelShown(dialog, kTraderStopLossEditId);
+  ASSERT_TRUE(opened) << "Space on the stop-loss tick opened no level";
+  const double nearest = opened->toDouble();
   ASSERT_GT(nearest, 100);
   const QImage held = Settled(tickArea);
   l = KeyTo("Tab", false, kTraderStopLossEditId, "Tab from the tick did not reach its box");
@@ -273,11 +343,8 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
       << "the tick's keyboard mark: " << what;
   // A level a dollar and a half farther from the price than the nearest, typed over the selected one.
   const QString stopLoss = QString::number(std::floor(nearest) - 1.5, 'f', 2);
-  X().Type(stopLoss.toStdString());
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(dialog, kTraderStopLossEditId);
-    return box && box->Text() == stopLoss;
-  }, 10s)) << "the box does not read " << stopLoss.toStdString() << " (the typed level did not replace the selected one)";
+  ASSERT_TRUE(TypedInto(dialog, kTraderStopLossEditId, stopLoss))
+      << "the box does not read " << stopLoss.toStdString() << " (the typed level did not replace the selected one)";
 
   // The take-profit ticked with the pointer; the next Tab reaches its box.
   l = Term().Layout();
@@ -294,11 +361,8 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
   l = KeyTo("Tab", false, kTraderTakeProfitEditId, "Tab after the click on the tick did not reach its box");
   ASSERT_TRUE(l);
   const QString takeProfit = QString::number(std::ceil(nearestProfit) + 2.5, 'f', 2);
-  X().Type(takeProfit.toStdString());
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(dialog, kTraderTakeProfitEditId);
-    return box && box->Text() == takeProfit;
-  }, 10s)) << "the take-profit box does not read " << takeProfit.toStdString();
+  ASSERT_TRUE(TypedInto(dialog, kTraderTakeProfitEditId, takeProfit))
+      << "the take-profit box does not read " << takeProfit.toStdString();
   Term().Shot("stops-2-typed");
 
   X().Key("Return");
@@ -346,11 +410,7 @@ TEST_P(KeyboardTraderXreal, ASellLimitIsPlacedFromF4ByTheKeysAlone) {
   const int decimals = shown.contains('.') ? int(shown.size() - shown.indexOf('.') - 1) : 0;
   ASSERT_GT(shown.toDouble(), 0) << "the price box reads " << shown.toStdString();
   const QString price = QString::number(shown.toDouble() * 1.01, 'f', decimals);
-  X().Type(price.toStdString());
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(form, kTraderFormPriceId);
-    return box && box->Text() == price;
-  }, 10s)) << "the price box does not read " << price.toStdString();
+  ASSERT_TRUE(TypedInto(form, kTraderFormPriceId, price)) << "the price box does not read " << price.toStdString();
   Term().Shot("limit-2-typed");
   X().Key("Return");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerOrders().empty(); }, 30s)) << "the broker holds no order";
@@ -379,12 +439,9 @@ TEST_P(KeyboardTraderXreal, AStopTickedAndPutAwayIsNotSentAndComesBackWithTheSec
   l = KeyTo("Tab", false, kTraderFormStopLossBoxId, "Tab from + did not reach the stop-loss tick");
   ASSERT_TRUE(l);
   X().Key("space");
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(form, kTraderStopLossEditId);
-    return box && box->Enabled() && box->Text().contains('.');
-  }, 10s);
-  ASSERT_TRUE(l) << "Space on the stop-loss tick filled no level";
-  const QString level = l->Control(form, kTraderStopLossEditId)->Text();
+  const std::optional<QString> filled = LevelShown(form, kTraderStopLossEditId);
+  ASSERT_TRUE(filled) << "Space on the stop-loss tick filled no level";
+  const QString level = *filled;
   Term().Shot("hidden-1-ticked");
   l = KeyTo("Tab", true, kTraderFormExpandId, "Shift+Tab did not come back to +");
   ASSERT_TRUE(l);
@@ -427,6 +484,199 @@ TEST_P(KeyboardTraderXreal, AStopTickedAndPutAwayIsNotSentAndComesBackWithTheSec
   EXPECT_TRUE(box->Enabled()) << "the stop-loss is no longer ticked";
   EXPECT_EQ(box->Text().toStdString(), level.toStdString());
   Term().Shot("hidden-3-shown-again");
+}
+
+// A gold buy: F12 gives the keys to the order panel's positions list, on its row (marked);
+// Shift+F10 opens the row's menu at the row, Up takes the keys to its last entry 止損止盈 and Return
+// opens the stops dialog with the keys on its stop-loss tick; Space ticks it, Tab goes to its box,
+// a level is typed and Return sets it: the broker books it.
+TEST_P(KeyboardTraderXreal, AShiftF10RowMenuSetsAPositionsStopByTheKeys) {
+  const DWORD id = DWORD(SeedGoldPosition(0.10));
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  ASSERT_TRUE(FrameTakesKeys("the login"));
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    return RowWith(now, kTraderPositionsGridId, -1, QString::number(id)) >= 1;
+  }, 30s)) << "the positions list shows no row of " << id;
+  X().Key("F12");
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    return KeysOn(now, kTraderPositionsGridId) && KeyCell(now, kTraderPositionsGridId).has_value();
+  }, 30s);
+  ASSERT_TRUE(l) << "F12 did not give the positions list the keys on a row (the keys are on " << FocusName() << ")";
+  std::optional<FoundSpot> cell = KeyCell(*l, kTraderPositionsGridId);
+  ASSERT_EQ(KeyCellOf(*cell).first, RowWith(*l, kTraderPositionsGridId, -1, QString::number(id)));
+  const std::optional<QRect> row = ScreenRect(*cell);
+  ASSERT_TRUE(row);
+  Term().Shot("row-menu-1-keys-on-the-row");
+
+  X().Key("F10", true);
+  l = Term().WaitFor([&](const UiLayout& now) { return MenuItem(now, QStringLiteral("止損止盈")).has_value(); }, 20s);
+  ASSERT_TRUE(l) << "Shift+F10 opened no menu with 止損止盈";
+  const MenuItemSeen stops = *MenuItem(*l, QStringLiteral("止損止盈"));
+  std::optional<QRect> menu = X().Geometry(stops.menu["xid"].toString().toULong());
+  ASSERT_TRUE(menu);
+  // At the row's lower left (moved up where the screen ends below it), not at the pointer.
+  EXPECT_LE(std::abs(menu->left() - row->left()), 2) << "the menu is not at the row";
+  EXPECT_TRUE(menu->top() <= row->bottom() + 3 && menu->bottom() >= row->bottom() - 3)
+      << "the menu is not at the row (menu " << menu->top() << "-" << menu->bottom() << ", row ends " << row->bottom() << ")";
+  Term().Shot("row-menu-2-menu-at-the-row");
+  X().Key("Up");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const std::optional<MenuItemSeen> item = MenuItem(now, QStringLiteral("止損止盈"));
+    return item && item->item["active"].toBool();
+  }, 10s)) << "Up did not take the keys to 止損止盈";
+  X().Key("Return");
+  l = StopsDialogWithTheKeys();
+  ASSERT_TRUE(l) << "the menu's 止損止盈 did not open the stops dialog with the keys on its stop-loss tick";
+  const QString dialog = DialogWith(*l, kTraderStopLossBoxId)->Hwnd();
+  X().Key("space");
+  const std::optional<QString> nearest = LevelShown(dialog, kTraderStopLossEditId);
+  ASSERT_TRUE(nearest) << "Space on the stop-loss tick opened no level";
+  ASSERT_TRUE(KeyTo("Tab", false, kTraderStopLossEditId, "Tab from the tick did not reach its box"));
+  const QString stopLoss = QString::number(std::floor(nearest->toDouble()) - 2.5, 'f', 2);
+  ASSERT_TRUE(TypedInto(dialog, kTraderStopLossEditId, stopLoss)) << "the box does not read " << stopLoss.toStdString();
+  Term().Shot("row-menu-3-level-typed");
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
+    const std::optional<_st_Data2_Pos> p = BrokerPosition(id);
+    return p && p->StopLoss > 0;
+  }, 30s)) << "the broker set no stop on " << id;
+  EXPECT_NEAR(BrokerPosition(id)->StopLoss, stopLoss.toDouble(), 0.001);
+  EXPECT_EQ(BrokerPosition(id)->TakeProfit, 0);
+  Term().Shot("row-menu-4-set");
+}
+
+// Ctrl+F opens the formula manager with the keys in its tree; Right and Down take a formula; Tab
+// reaches 設為常用 (marked); Space flips the formula's common mark once, Return flips it back once;
+// Tab reaches 退出 and Return closes the manager, the keys back in the main frame.
+TEST_P(KeyboardTraderXreal, TheFormulaManagersButtonsAreReachedByTabAndActOnce) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  ASSERT_TRUE(FrameTakesKeys("the login"));
+  X().Chord("Control_L", "f");
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = DialogWith(now, kTraderManagerCommonId);
+    return d && OnScreen(d->Xid()) && now.Control(d->Hwnd(), kTraderManagerTreeId) && KeysOn(now, kTraderManagerTreeId);
+  }, 30s);
+  ASSERT_TRUE(l) << "Ctrl+F opened no formula manager with the keys in its tree";
+  const QString manager = DialogWith(*l, kTraderManagerTreeId)->Hwnd();
+  // The first category opened, its first formula chosen: the common button can be had.
+  X().Key("Right");
+  X().Key("Down");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* common = now.Control(manager, kTraderManagerCommonId);
+    return common && common->Enabled();
+  }, 10s)) << "Right and Down in the tree chose no formula";
+  l = TabUntil(false, kTraderManagerCommonId, 10);
+  ASSERT_TRUE(l) << "Tab does not reach 設為常用";
+  const QString before = l->Control(manager, kTraderManagerCommonId)->Text();
+  Term().Shot("manager-1-keys-on-common");
+  const auto commonReads = [&](const QString& text) {
+    return Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* common = now.Control(manager, kTraderManagerCommonId);
+      return common && common->Text() == text;
+    }, 10s).has_value();
+  };
+  X().Key("space");
+  std::optional<UiLayout> flipped = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* common = now.Control(manager, kTraderManagerCommonId);
+    return common && common->Text() != before;
+  }, 10s);
+  ASSERT_TRUE(flipped) << "Space on the button did nothing";
+  const QString after = flipped->Control(manager, kTraderManagerCommonId)->Text();
+  WatchAMoment();
+  EXPECT_TRUE(commonReads(after)) << "Space acted more than once";
+  Term().Shot("manager-2-space");
+  X().Key("Return");
+  ASSERT_TRUE(commonReads(before)) << "Return on the button did not flip the mark back";
+  WatchAMoment();
+  EXPECT_TRUE(commonReads(before)) << "Return acted more than once";
+  l = TabUntil(false, kTraderManagerExitId, 8);
+  ASSERT_TRUE(l) << "Tab does not reach 退出";
+  Term().Shot("manager-3-keys-on-exit");
+  X().Key("Return");
+  ASSERT_TRUE(Gone(manager)) << "Return on 退出 left the manager open";
+  EXPECT_TRUE(FrameTakesKeys("the manager's 退出"));
+}
+
+// Alt+S opens the system menu (系統(S)) at the menu bar; its letter H chooses 熱鍵定義: the hot-key
+// list opens with the keys on its first row's key. Down to the settings' row (CTRL+O), Return opens
+// the cell's editor, Ctrl+K pressed there and Return take it; Tab to OK, Return. Ctrl+K then opens
+// the settings.
+TEST_P(KeyboardTraderXreal, AltSOpensTheSystemMenuAndAHotKeyIsChangedByTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  ASSERT_TRUE(FrameTakesKeys("the login"));
+  const QImage before = X().Screen();
+  X().Chord("Alt_L", "s");
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    return MenuItem(now, QStringLiteral("系統設置")).has_value() && MenuItem(now, QStringLiteral("熱鍵定義")).has_value();
+  }, 20s);
+  ASSERT_TRUE(l) << "Alt+S opened no system menu";
+  // Under its entry of the menu bar.
+  const std::optional<QRect> menu = X().Geometry(MenuItem(*l, QStringLiteral("熱鍵定義"))->menu["xid"].toString().toULong());
+  const std::optional<FoundSpot> entry = FindSpot(*l, [](const UiWindow&, const QJsonObject& s) {
+    return s["name"].toString().startsWith("menubar:") && s["text"].toString().startsWith(QStringLiteral("系統"));
+  });
+  ASSERT_TRUE(menu && entry);
+  const std::optional<QRect> entryArea = ScreenRect(*entry);
+  ASSERT_TRUE(entryArea);
+  EXPECT_LE(std::abs(menu->left() - entryArea->left()), 2);
+  EXPECT_LE(std::abs(menu->top() - (entryArea->bottom() + 1)), 2);
+  EXPECT_TRUE(WaitDrawn(*menu, before, 0.3)) << "the menu is not drawn";
+  Term().Shot("hotkey-1-system-menu");
+  X().Key("h");
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = DialogWith(now, kTraderHotKeyOkId);
+    const std::optional<FoundSpot> c = KeyCell(now, kTraderHotKeyGridId);
+    return d && OnScreen(d->Xid()) && KeysOn(now, kTraderHotKeyGridId) && c && KeyCellOf(*c) == std::make_pair(1, 1);
+  }, 20s);
+  ASSERT_TRUE(l) << "H in the menu opened no hot-key list with the keys on its first row's key";
+  const QString dialog = DialogWith(*l, kTraderHotKeyOkId)->Hwnd();
+  const QString grid = l->Control(dialog, kTraderHotKeyGridId)->Hwnd();
+  const int row = RowWith(*l, kTraderHotKeyGridId, 1, QStringLiteral("CTRL+O"));
+  ASSERT_GE(row, 1) << "no row holds CTRL+O";
+  for (int r = 2; r <= row; ++r) {
+    X().Key("Down");
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+      const std::optional<FoundSpot> c = KeyCell(now, kTraderHotKeyGridId);
+      return c && KeyCellOf(*c) == std::make_pair(r, 1);
+    }, 10s)) << "Down did not move the keys to row " << r;
+  }
+  Term().Shot("hotkey-2-keys-on-the-row");
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(now.focus);
+    return f && f->Parent() == grid && f->Class() == "Edit" && TakesKeys(now, now.focus);
+  }, 10s)) << "Return on the key cell opened no editor";
+  X().Chord("Control_L", "k");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(now.focus);
+    return f && f->Parent() == grid && f->Text() == "CTRL+K";
+  }, 10s)) << "Ctrl+K did not show in the editor";
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    return KeysOn(now, kTraderHotKeyGridId) && RowWith(now, kTraderHotKeyGridId, 1, QStringLiteral("CTRL+K")) == row;
+  }, 10s)) << "the row does not read CTRL+K with the keys back on the list";
+  ASSERT_TRUE(KeyTo("Tab", false, kTraderHotKeyOkId, "Tab did not go from the list to OK"));
+  Term().Shot("hotkey-3-keys-on-ok");
+  X().Key("Return");
+  ASSERT_TRUE(Gone(dialog)) << "Return on OK left the list open";
+  ASSERT_TRUE(FrameTakesKeys("the hot-key list's OK"));
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const qint64 seq = l->posted.isEmpty() ? 0 : l->posted.last().toObject()["seq"].toInteger();
+  X().Chord("Control_L", "k");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    for (const QJsonValue& v : now.posted) {
+      const QJsonObject o = v.toObject();
+      if (o["seq"].toInteger() > seq && o["hwnd"].toString() == frameHwnd_ && o["message"].toInteger() == kTraderCommand &&
+          o["wParam"].toInteger() == 32933)
+        return true;
+    }
+    return false;
+  }, 20s)) << "Ctrl+K did not give the settings command";
+  Term().Shot("hotkey-4-settings-by-ctrl-k");
 }
 
 INSTANTIATE_TEST_SUITE_P(, KeyboardTraderXreal, ::testing::Bool(),

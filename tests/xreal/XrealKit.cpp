@@ -1309,7 +1309,9 @@ std::pair<int, int> CellOf(const QJsonObject& spot) {
   return parts.size() == 2 ? std::pair{parts[0].toInt(), parts[1].toInt()} : std::pair{-1, -1};
 }
 
-std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l) {
+std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l) { return FindBuyPriceCell(l, IsGoldName); }
+
+std::optional<FoundSpot> FindBuyPriceCell(const UiLayout& l, const std::function<bool(const QString&)>& named) {
   constexpr int kBuyPriceData = 2;  // the data kind of the board's column of the price a buy pays
   // The board is the grid with gold in a row and a column of that price (the orders and positions
   // lists name gold too).
@@ -1319,7 +1321,7 @@ std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l) {
     for (const QJsonValue& v : w.o["spots"].toArray()) {
       const QJsonObject s = v.toObject();
       const QString name = s["name"].toString();
-      if (row < 0 && name.startsWith("cell:") && IsGoldName(s["text"].toString())) row = CellOf(s).first;
+      if (row < 0 && name.startsWith("cell:") && named(s["text"].toString())) row = CellOf(s).first;
       if (name.startsWith("head:") && name.section(':', 2).toInt() == kBuyPriceData) column = name.section(':', 1, 1).toInt();
     }
     if (row < 0 || column < 0) continue;

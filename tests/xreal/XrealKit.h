@@ -337,6 +337,8 @@ bool IsGoldName(const QString& s);
 std::pair<int, int> CellOf(const QJsonObject& spot);
 // The quote board's cell of gold's buy price (the price a buy pays), when the board shows gold.
 std::optional<FoundSpot> FindGoldBuyPriceCell(const UiLayout& l);
+// The quote board's cell of the buy price of the product whose name `named` takes.
+std::optional<FoundSpot> FindBuyPriceCell(const UiLayout& l, const std::function<bool(const QString&)>& named);
 // The pop-up of the notice the broker pushes at the login (it stands at the bottom right of the
 // screen by design).
 bool IsPushedNotice(const UiWindow& w);

@@ -55,11 +55,7 @@ class DialogNative : public NativeWindow {
         // A window of its own never keeps the keyboard itself while a control of it can take it
         // (it would take the keys for nothing): its first tab stop does, as the desktop's dialog
         // gives it on. A dialog inside another window is left to that window.
-        if (!(style & WS_CHILD) && ::GetFocus() == hwnd)
-          if (HWND first = NextDialogTabStop(hwnd, nullptr, false)) {
-            DialogSetFocus(first);
-            if (CInputRouter* r = CInputRouter::Instance(); r && ::GetFocus() == first) r->NoteHandedByActivation(first);
-          }
+        if (!(style & WS_CHILD) && ::GetFocus() == hwnd) HandKeysToFirstTabStop(hwnd);
         return NativeWindow::DefProc(msg, wParam, lParam);
       case WM_NEXTDLGCTL:
         // lParam set: wParam is the control to focus; otherwise the next (0) or previous tab stop.
@@ -333,6 +329,14 @@ HWND NextDialogTabStop(HWND dlg, HWND from, bool previous) {
   else next = it + 1 == stops.end() ? stops.front() : *(it + 1);
   if (from) DialogSetFocus(next->hwnd);
   return next->hwnd;
+}
+
+HWND HandKeysToFirstTabStop(HWND container) {
+  HWND first = NextDialogTabStop(container, nullptr, false);
+  if (!first) return nullptr;
+  DialogSetFocus(first);
+  if (CInputRouter* r = CInputRouter::Instance(); r && ::GetFocus() == first) r->NoteHandedByActivation(first);
+  return first;
 }
 
 BOOL IsDialogMessageW(HWND dlg, MSG* msg) {

@@ -69,3 +69,6 @@ class CDialog : public CWnd {
 BOOL EndDialog(HWND dlg, int result);
 // Moves the focus to the next (or previous) tab stop of the dialog; returns the new focus.
 HWND NextDialogTabStop(HWND dlg, HWND from, bool previous);
+// A window given the keyboard as it was activated hands it on to the first tab stop of
+// `container` (itself, or the panel it holds), as the desktop's dialogs do; null when there is none.
+HWND HandKeysToFirstTabStop(HWND container);

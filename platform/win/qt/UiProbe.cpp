@@ -48,7 +48,8 @@ void UiProbePlace(QJsonObject& o, QWidget* w) {
   o["xid"] = QString::number(quint64(handle ? handle->winId() : top->internalWinId()));
 }
 
-// An open pop-up (a menu, a combo box's list): its items by text, so a driver can pick one.
+// An open pop-up (a menu, a combo box's list): its items by text, so a driver can pick one, and
+// which item of a menu the keys are on.
 QJsonObject UiProbePopup(QWidget* popup) {
   QJsonObject o;
   UiProbePlace(o, popup);
@@ -57,7 +58,10 @@ QJsonObject UiProbePopup(QWidget* popup) {
   if (auto* menu = qobject_cast<QMenu*>(popup)) {
     for (QAction* a : menu->actions()) {
       if (a->isSeparator() || !a->isVisible()) continue;
-      items.append(QJsonObject{{"text", a->text()}, {"enabled", a->isEnabled()}, {"rect", UiProbeRect(menu->actionGeometry(a))}});
+      items.append(QJsonObject{{"text", a->text()},
+                               {"enabled", a->isEnabled()},
+                               {"active", menu->activeAction() == a},
+                               {"rect", UiProbeRect(menu->actionGeometry(a))}});
     }
   } else if (auto* view = popup->findChild<QAbstractItemView*>()) {
     QAbstractItemModel* model = view->model();

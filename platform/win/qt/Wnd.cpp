@@ -201,12 +201,16 @@ void Rehost(NativeWindow* n) {
   // toolkit takes its focus from a widget it moves into another window).
   const HWND focus = ::GetFocus();
   // A window of its own that has the keyboard itself, or in a control it handed it to as it was
-  // activated, no control of it chosen, gives it up as it becomes a child, before it moves: the
+  // activated, no control of it chosen, gives it up as it joins another window (it becomes a child,
+  // or as a child it moves into another window: a floating panel docked), before it moves: the
   // user's focus is elsewhere.
-  const bool activationOnly =
-      focus && (focus == n->hwnd || (router && focus == router->HandedByActivation() && ::IsChild(n->hwnd, focus)));
-  const bool keepsFocus = focus && ::IsChild(n->hwnd, focus) && !(activationOnly && w->isWindow() && n->IsChild());
-  if (router && activationOnly && w->isWindow() && n->IsChild()) {
+  const bool handed = focus && router && focus == router->HandedByActivation() && ::IsChild(n->hwnd, focus);
+  const bool becomesChild = w->isWindow() && n->IsChild();
+  const NativeWindow* host = !w->isWindow() && n->IsChild() ? WndN(n->parent) : nullptr;
+  const bool changesWindow = host && host->widget && host->widget->window() != w->window();
+  const bool givesUp = (becomesChild && focus && (focus == n->hwnd || handed)) || (changesWindow && handed);
+  const bool keepsFocus = focus && ::IsChild(n->hwnd, focus) && !givesUp;
+  if (router && givesUp) {
     // Nor does an activation during the move give it back.
     router->ForgetSavedFocus(n->hwnd);
     router->ForgetSavedFocusOn(focus);
