@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/vandrel/Vandrel.h"
 #include "platform/webview/PlainWebView.h"
@@ -85,11 +86,16 @@ class UpdateDialogTest : public WndTest {
   }
   // A job whose download writes a small archive and whose extraction and installation succeed;
   // `atDownload` runs inside the download (on the worker thread).
+  // `fails`, when it answers true, makes the download fail with a transfer error.
   void ScriptJob(std::function<void(const std::atomic<bool>*)> atDownload = nullptr,
-                 std::function<void(CString&)> install = nullptr) {
+                 std::function<void(CString&)> install = nullptr, std::function<bool()> fails = nullptr) {
     PackageJobServices s;
-    s.download = [atDownload](const CString&, const CString& file, const DownloadProgressFn& progress, int, int,
-                              const std::atomic<bool>* cancel, int* error) -> BOOL {
+    s.download = [atDownload, fails](const CString&, const CString& file, const DownloadProgressFn& progress, int, int,
+                                     const std::atomic<bool>* cancel, int* error) -> BOOL {
+      if (fails && fails()) {
+        *error = 12002;
+        return FALSE;
+      }
       if (atDownload) atDownload(cancel);
       if (cancel && *cancel) {
         *error = 0;
@@ -397,7 +403,7 @@ TEST_F(UpdateDialogTest, Pictures) {
     d.SetState(4);
     d.SendMessage(WM_UPDATE_STATUS, 1, LPARAM(LoadUpdateText(113).GetString()));
     QImage failed = Picture(d, "state4.png");
-    EXPECT_EQ(Pixel(failed, 225, 178), COLORREF(RGB(0xE8, 0xD9, 0xA8)));  // the retry button's face
+    EXPECT_EQ(Pixel(failed, 230, 186), COLORREF(RGB(0xE8, 0xD9, 0xA8)));  // the retry button's face, inside its mark
     d.EndDialog(IDOK);
     return IDOK;
   });
@@ -639,6 +645,51 @@ TEST_F(UpdateDialogTest, ByTheKeys) {
   // Escape and the window's close never end it: 取消 does, by Space or Return.
   row.escape = row.close = keystable::Does::kNothing;
   keystable::CheckRow(row);
+}
+
+// The updater's window after its job failed (Retry) and once it is done (Restart), reached as the
+// user reaches them: 開始更新 starts the job, whose download fails (or, for the done window, the
+// job's report says it is done). A retry's download holds until it is cancelled, so what a retry
+// shows is the transfer running; the row puts the window away by its cancel.
+TEST_F(UpdateDialogTest, FailedAndDoneByTheKeys) {
+  std::atomic<int> downloads{0};
+  ScriptJob([](const std::atomic<bool>* cancel) {
+    while (cancel && !*cancel) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }, nullptr, [&] { return downloads++ == 0; });
+  const auto opening = [&] {
+    PumpUntil([] { return vthread::RunningWorkers() == 0; });
+    downloads = 0;
+    CDlgUpdate dialog;
+    return keystable::Ran(dialog.DoModal());
+  };
+  keystable::Row failed{"CDlgUpdate", "the update failed", opening, {kUpdateRetryButtonId, kUpdateCancelButtonId}};
+  failed.prepare = [](CWnd& w) {
+    auto& d = dynamic_cast<CDlgUpdate&>(w);
+    input::Key(d.m_btnStart.m_hWnd, Qt::Key_Space);
+    PumpUntil([&] { return d.m_nState == 4 && !d.m_bWorkerRunning; });
+  };
+  failed.dismiss = [](CWnd& w) {
+    auto& d = dynamic_cast<CDlgUpdate&>(w);
+    d.SendMessage(WM_UPDATE_CANCEL);
+    PumpUntil([&] { return !d.IsModalLoopRunning(); });
+  };
+  failed.confirm = kUpdateRetryButtonId, failed.cancel = kUpdateCancelButtonId;
+  failed.keysBack = false;
+  failed.escape = failed.close = keystable::Does::kNothing;
+  keystable::CheckRow(failed);
+
+  // Restart starts the program again (its file is missing here, so the box that says so shows).
+  ScriptJob();
+  keystable::Row done{"CDlgUpdate", "the update done", opening, {kUpdateRestartButtonId}};
+  done.prepare = [](CWnd& w) {
+    auto& d = dynamic_cast<CDlgUpdate&>(w);
+    input::Key(d.m_btnStart.m_hWnd, Qt::Key_Space);
+    PumpUntil([&] { return d.m_nState == 3 && !d.m_bWorkerRunning; });
+  };
+  done.confirm = kUpdateRestartButtonId, done.cancel = 0;
+  done.keysBack = false;
+  done.escape = done.close = keystable::Does::kNothing;
+  keystable::CheckRow(done);
 }
 
 }  // namespace

@@ -5,14 +5,21 @@
 // ticks the login statement's do-not-show-again by Space and agrees, changes the chart count in
 // the settings (Ctrl+O) and applies it, leaves the settings again by their close or their Cancel,
 // and edits a formula from the manager (Ctrl+F): Tab passes its reference-line box (畫水平線),
-// which keeps its lines, and the formula stored keeps them too. Each window is left by the keys;
-// the program's settings file tells what was stored.
+// which keeps its lines, and the formula stored keeps them too. Then the pages from the menu bar
+// (Alt and the entry's letter, the item's letter): the page saved under a typed name, renamed (the
+// list's End picks it, the new name typed, the question answered by Return), and deleted from the
+// page manager (its question's buttons walked by Tab and Shift+Tab, Space on 是). Each window is
+// left by the keys; the program's settings file and its page store tell what was stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "XrealKit.h"
+#include "platform/storvik/BlobDatabase.h"
 
 namespace xreal {
 namespace {
@@ -24,7 +31,8 @@ constexpr int kKeysStatementButtonId = 110001, kKeysStatementCheckId = 2001;
 constexpr int kKeysSettingsTabsId = 1033, kKeysSettingsOkId = 1, kKeysSettingsCancelId = 2;
 constexpr int kKeysManagerTreeId = 1001, kKeysManagerModifyId = 1126;
 constexpr int kKeysEditorNameId = 917, kKeysEditorLinesId = 990, kKeysEditorPeriodsId = 1132, kKeysEditorOkId = 1;
-constexpr int kKeysMessageBoxFirstId = 1;
+constexpr int kKeysMessageBoxFirstId = 1, kKeysMessageBoxSecondId = 2011;
+constexpr int kKeysPageNameId = 997, kKeysPageListId = 998, kKeysPageDeleteId = 1008;
 
 class KeysDialogsXreal : public XrealBareOrOpenboxTest {
  protected:
@@ -83,6 +91,48 @@ class KeysDialogsXreal : public XrealBareOrOpenboxTest {
                 }).has_value();
       }, 10s);
     }
+  }
+  // The names of the pages the program stored.
+  std::vector<std::u16string> StoredPages() {
+    BlobDatabase db;
+    std::vector<std::u16string> names;
+    if (!db.OpenReadOnly(Term().Home() + "/UserData/80001/storvik.db")) return names;
+    LayoutInfoList list;
+    db.LoadList(1, list);
+    for (const _LayoutInfo& page : list) names.push_back(page.name.Str());
+    return names;
+  }
+  bool Stored(const std::u16string& name) {
+    const std::vector<std::u16string> names = StoredPages();
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+  // A command of the menu bar by the keys: Alt and the entry's letter, then the item's letter (and
+  // Return where the letter is shared and only picks the item); true once control `id` has the keys.
+  bool MenuByKeys(const char* entry, const char* item, int id) {
+    X().Chord("Alt_L", entry);
+    if (!Term().WaitFor([](const UiLayout& now) { return !now.popups.isEmpty(); }, 20s)) {
+      ADD_FAILURE() << "Alt+" << entry << " opened no menu";
+      return false;
+    }
+    X().Key(item);
+    // The letter's item picked (a letter two items share) or its window come.
+    const QString mnemonic = QStringLiteral("(&%1)").arg(QString::fromLatin1(item).toUpper());
+    const std::optional<UiLayout> l = Term().WaitFor(
+        [&](const UiLayout& now) {
+          if (KeysOn(now, id)) return true;
+          for (const QJsonValue& popup : now.popups)
+            for (const QJsonValue& i : popup.toObject()["items"].toArray())
+              if (i.toObject()["active"].toBool() && i.toObject()["text"].toString().endsWith(mnemonic)) return true;
+          return false;
+        },
+        20s);
+    if (!l) {
+      ADD_FAILURE() << "the letter " << item << " picked no item";
+      return false;
+    }
+    if (KeysOn(*l, id)) return true;
+    X().Key("Return");
+    return KeysTo(id, 20s).has_value();
   }
   void Run(int language);
 };
@@ -267,6 +317,64 @@ void KeysDialogsXreal::Run(int language) {
                                                              TopLevelOf(now, now.focus)->Hwnd() == frameHwnd_; }, 10s))
       << "the keys did not come back to the main window";
   Term().Shot("back-to-frame");
+
+  // The page saved under a typed name: the save window opens with the keys in its name box.
+  const char* pagesEntry = language == 2 ? "l" : "c";
+  const auto nameAndReturn = [&](const char* name) {
+    X().Key("Home");
+    X().Key("End", true);
+    X().Type(name);
+    X().Key("Return");
+  };
+  const auto pageWindowGone = [&] {
+    return Term().WaitFor([](const UiLayout& now) {
+      return !now.Find([](const UiWindow& w) { return w.Id() == kKeysPageListId && w.Visible(); });
+    }, 20s).has_value();
+  };
+  ASSERT_TRUE(MenuByKeys(pagesEntry, "s", kKeysPageNameId)) << "the save page window did not come with the keys in its name";
+  Term().Shot("page-save");
+  nameAndReturn("K1");
+  ASSERT_TRUE(pageWindowGone()) << "Return in the name did not save";
+  EXPECT_TRUE(Stored(u"K1")) << "K1 was not stored";
+  // Renamed: Tab to the list, End picks the page just saved (the keys go to the name, the name
+  // picked), the new name typed, Return, and Return on the question's 是.
+  ASSERT_TRUE(MenuByKeys(pagesEntry, "s", kKeysPageNameId));
+  ASSERT_TRUE(TabUntil(false, kKeysPageListId, 1)) << "Tab did not reach the page list";
+  X().Key("End");
+  std::optional<UiLayout> picked = Term().WaitFor([](const UiLayout& now) {
+    return TextOf(now, kKeysPageNameId) == QStringLiteral("K1");
+  }, 10s);
+  ASSERT_TRUE(picked) << "End in the list did not pick K1";
+  ASSERT_TRUE(KeysTo(kKeysPageNameId, 5s)) << "the keys did not go to the name as the list picked K1";
+  X().Type("K2");
+  X().Key("Return");
+  ASSERT_TRUE(KeysTo(kKeysMessageBoxFirstId, 20s)) << "no question with the keys on its first button";
+  Term().Shot("page-rename-question");
+  X().Key("Return");
+  ASSERT_TRUE(pageWindowGone()) << "the rename left the window up";
+  EXPECT_TRUE(Stored(u"K2") && !Stored(u"K1")) << "K1 was not renamed K2";
+  // Another page, so that K2 is not the one shown; then K2 deleted from the page manager.
+  ASSERT_TRUE(MenuByKeys(pagesEntry, "s", kKeysPageNameId));
+  nameAndReturn("K3");
+  ASSERT_TRUE(pageWindowGone());
+  ASSERT_TRUE(MenuByKeys(pagesEntry, "m", kKeysPageListId)) << "the page manager did not come with the keys in its list";
+  X().Key("End");
+  X().Key("Up");
+  ASSERT_TRUE(TabUntil(false, kKeysPageDeleteId, 4)) << "Tab did not reach 刪除";
+  Term().Shot("page-manager-on-delete");
+  X().Key("space");
+  ASSERT_TRUE(KeysTo(kKeysMessageBoxFirstId, 20s)) << "刪除 asked no question";
+  EXPECT_TRUE(TabUntil(false, kKeysMessageBoxSecondId, 1)) << "Tab did not reach the question's second button";
+  Term().Shot("page-delete-question-on-no");
+  EXPECT_TRUE(TabUntil(true, kKeysMessageBoxFirstId, 1)) << "Shift+Tab did not come back to the first button";
+  X().Key("space");
+  ASSERT_TRUE(KeysTo(kKeysPageListId, 20s)) << "the keys did not come back to the list";
+  EXPECT_TRUE(!Stored(u"K2") && Stored(u"K3")) << "K2 was not deleted (or K3 with it)";
+  X().Key("Escape");
+  ASSERT_TRUE(pageWindowGone()) << "Escape did not leave the page manager";
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, now.focus) && TopLevelOf(now, now.focus) &&
+                                                             TopLevelOf(now, now.focus)->Hwnd() == frameHwnd_; }, 10s))
+      << "the keys did not come back to the main window after the pages";
 }
 
 TEST_P(KeysDialogsXreal, InTraditionalChinese) { Run(1); }
