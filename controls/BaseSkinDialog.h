@@ -38,4 +38,7 @@ class IBaseSkinDialog : public CDialog {
   CRect m_rcClose;
   BOOL m_bClosePressed = FALSE;
   CFont m_font;  // 8 px, 700, "宋体", for the subclasses
+  // A press by the pointer on a skin control leaves the keyboard where it is (in the box the
+  // trader types in), so that the window's Return still confirms: the trade windows set it.
+  BOOL m_bPressesLeaveKeys = FALSE;
 };

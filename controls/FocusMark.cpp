@@ -1,5 +1,6 @@
 #include "controls/FocusMark.h"
 
+#include "controls/BaseSkinDialog.h"
 #include "controls/TextContrast.h"
 #include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Pen.h"
@@ -16,7 +17,14 @@ void LeaveOutOfTabWalk(std::initializer_list<CWnd*> controls) {
 }
 
 bool ShowsFocusMark(const CWnd& wnd) {
-  return wnd.m_hWnd && ::GetFocus() == wnd.m_hWnd && (wnd.GetStyle() & WS_TABSTOP) && wnd.IsWindowEnabled();
+  return wnd.m_hWnd && ::GetFocus() == wnd.m_hWnd && (wnd.GetStyle() & WS_TABSTOP) && wnd.IsWindowEnabled() &&
+         !(::SendMessageW(wnd.m_hWnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+}
+
+bool PressTakesKeyboard(const CWnd& control) {
+  if (!control.m_hWnd || !(control.GetStyle() & WS_TABSTOP)) return false;
+  const auto* window = dynamic_cast<const IBaseSkinDialog*>(CWnd::FromHandlePermanent(::GetAncestorWindow(control.m_hWnd)));
+  return !(window && window->m_bPressesLeaveKeys);
 }
 
 void DrawFocusMark(CDC* dc, const CRect& rect, COLORREF colour) {

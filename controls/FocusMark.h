@@ -19,9 +19,15 @@ DWORD DialogTabStop(const CWnd* parent);
 // Return and Escape carry out.
 void LeaveOutOfTabWalk(std::initializer_list<CWnd*> controls);
 
-// Whether `wnd` shows the mark now: it holds the keyboard and Tab reaches it (a control that only
-// a click focuses keeps its plain face).
+// Whether `wnd` shows the mark now: it holds the keyboard, Tab reaches it (a control that only
+// a click focuses keeps its plain face) and its window shows the keyboard's cues (only while the
+// keys move the keyboard, not after a click by the pointer: WM_QUERYUISTATE).
 bool ShowsFocusMark(const CWnd& wnd);
+// Whether a press by the pointer gives `control` the keyboard, as a press gives a desktop's
+// button: only a control Tab reaches (a caption button, or any button that is no tab stop, leaves
+// the keys where they were), and not in a window whose boxes keep the keys while the pointer picks
+// (IBaseSkinDialog::m_bPressesLeaveKeys: the trade windows).
+bool PressTakesKeyboard(const CWnd& control);
 // A one-pixel dotted rectangle (every other pixel) just inside `rect`, in `colour` made readable
 // against the pixel under the rectangle's top-left corner.
 void DrawFocusMark(CDC* dc, const CRect& rect, COLORREF colour);

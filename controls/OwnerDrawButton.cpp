@@ -1,6 +1,7 @@
 #include "controls/OwnerDrawButton.h"
 
 #include "controls/FocusMark.h"
+#include "platform/win/qt/Keyboard.h"
 
 int StripImageIndex(StripStyle style, ButtonState state, BOOL fourState) {
   if (state != ButtonState::Disabled) return int(state);
@@ -122,7 +123,7 @@ BOOL COwnerDrawButton::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
       return CWnd::OnWndMsg(msg, wParam, lParam, result);
     case WM_KEYDOWN:
       if (wParam != VK_SPACE) return CWnd::OnWndMsg(msg, wParam, lParam, result);
-      if (!(lParam & 0x40000000) && IsWindowEnabled()) {
+      if (!(lParam & kKeyPreviousState) && IsWindowEnabled()) {
         m_bSpaceHeld = TRUE;
         Invalidate(FALSE);
       }
@@ -174,7 +175,7 @@ void COwnerDrawButton::OnMouseLeave() {
 
 void COwnerDrawButton::BeginPress() {
   if (!IsWindowEnabled()) return;
-  if (m_bTakesFocus) SetFocus();
+  if (m_bTakesFocus && PressTakesKeyboard(*this)) SetFocus();
   m_bPressed = TRUE;
   SetCapture();
   Invalidate(FALSE);

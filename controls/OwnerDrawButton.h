@@ -78,8 +78,8 @@ class COwnerDrawButton : public CWnd {
   COLORREF m_clrDisabledText = 0xCECBCE;
   BOOL m_bDrawIcon = TRUE;
   BOOL m_bIndentText = FALSE;
-  // A press gives the button the keyboard; a window's title buttons leave it where it is, as the
-  // desktop's caption buttons do.
+  // A press gives the button the keyboard when PressTakesKeyboard allows; a window's title
+  // buttons leave it where it is, as the desktop's caption buttons do.
   BOOL m_bTakesFocus = TRUE;
   CToolTipCtrl m_toolTip;
 
@@ -95,7 +95,7 @@ class COwnerDrawButton : public CWnd {
   // The keyboard's mark over the painted face while the button holds the keyboard and Tab reaches
   // it: a dotted rectangle `inset` pixels inside the client, in `colour` (the label's).
   void DrawKeyboardMark(CDC* dc, const CRect& client, COLORREF colour, int inset = 3) const;
-  // The press every clickable button shares: focus (unless m_bTakesFocus is off), pressed,
+  // The press every clickable button shares: focus (see m_bTakesFocus), pressed,
   // capture, repaint (enabled only).
   void BeginPress();
   // Ends a press: releases the capture, clears pressed and repaints; FALSE when not pressed.

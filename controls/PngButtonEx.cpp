@@ -7,6 +7,7 @@
 #include "controls/MemDCLy.h"
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/SystemInfo.h"
 
 CImageObj* CPngButtonEx::s_pHoverOverlay = nullptr;
@@ -152,7 +153,7 @@ BOOL CPngButtonEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       return FALSE;
     case WM_KEYDOWN:
       if (wParam != VK_SPACE) return CWnd::OnWndMsg(msg, wParam, lParam, result);
-      if (!(lParam & 0x40000000) && IsWindowEnabled()) {
+      if (!(lParam & kKeyPreviousState) && IsWindowEnabled()) {
         m_bSpaceHeld = TRUE;
         Invalidate(FALSE);
       }
@@ -269,7 +270,7 @@ void CPngButtonEx::OnKeyClick() {
 
 void CPngButtonEx::OnLButtonDown(POINT) {
   if (!IsWindowEnabled()) return;
-  SetFocus();
+  if (PressTakesKeyboard(*this)) SetFocus();
   m_bPressed = TRUE;
   {
     // The pressed look shows at once, before the capture.

@@ -42,6 +42,7 @@ DialogTemplate FlashTemplate() {
 }  // namespace
 
 CDlgFlashTradeShow::CDlgFlashTradeShow() : IBaseSkinDialog(kTemplateId, nullptr) {
+  m_bPressesLeaveKeys = TRUE;  // a click on a choice leaves the keys in the box typed in
   const int heights[4] = {14, 12, 14, 12};
   const int weights[4] = {400, 400, 700, 400};
   for (int i = 0; i < 4; ++i) m_fonts[i].CreateFont(heights[i], 0, 0, 0, weights[i], 0, 0, 0, 136, 0, 0, 2, 0x20, u"宋体");

@@ -72,6 +72,7 @@ DWORD PointsRatioOf(const VRM2_DATA_SYMBOL& symbol) {
 }
 
 CDlgOdd::CDlgOdd() : IBaseSkinDialog(kTemplateId, nullptr) {
+  m_bPressesLeaveKeys = TRUE;  // a click on a choice leaves the keys in the box typed in
   const int heights[5] = {14, 13, 14, 12, 13};
   const int weights[5] = {FW_BOLD, FW_BOLD, FW_NORMAL, FW_NORMAL, FW_NORMAL};
   for (int i = 0; i < 5; ++i) m_fonts[i].CreateFont(heights[i], 0, 0, 0, weights[i], 0, 0, 0, 136, 0, 0, 2, 0x20, u"宋体");
@@ -818,8 +819,16 @@ BOOL CDlgOdd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) 
     case kMsgSell: OnSellSelected(); break;
     case kMsgSetBuy: m_bBuy = 1; break;
     case kMsgSetSell: m_bBuy = 0; break;
-    case kMsgStopLoss: answer = OnStopLossSwitch(); break;
-    case kMsgTakeProfit: answer = OnTakeProfitSwitch(); break;
+    // A tick or a preset picked by the pointer (the keys elsewhere) gives the keys to the box it
+    // filled in, selected: what the trader types next replaces it, and Return confirms.
+    case kMsgStopLoss:
+      answer = OnStopLossSwitch();
+      if (m_bStopLoss && ::GetFocus() != m_chkStopLoss.m_hWnd) GotoDlgCtrl(&m_editStopLoss);
+      break;
+    case kMsgTakeProfit:
+      answer = OnTakeProfitSwitch();
+      if (m_bTakeProfit && ::GetFocus() != m_chkTakeProfit.m_hWnd) GotoDlgCtrl(&m_editTakeProfit);
+      break;
     case kMsgPoints: answer = OnPointsModeSwitch(); break;
     case kMsgExpand: answer = OnToggleExpand(); break;
     case kMsgModeTab: SwitchMode(wParam != 0); break;
@@ -831,7 +840,10 @@ BOOL CDlgOdd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) 
     case kMsgPreset + 1:
     case kMsgPreset + 2:
     case kMsgPreset + 3:
-    case kMsgPreset + 4: answer = OnLotPreset(int(msg - kMsgPreset)); break;
+    case kMsgPreset + 4:
+      answer = OnLotPreset(int(msg - kMsgPreset));
+      if (::GetFocus() != m_btnPresets[msg - kMsgPreset].m_hWnd) GotoDlgCtrl(&m_editLots);
+      break;
     case kMsgDataNotify: answer = OnDataNotify(wParam, lParam); break;
     case WM_TIMER: OnSubmitTimer(UINT_PTR(wParam)); break;
     case WM_PAINT: OnPaint(); break;

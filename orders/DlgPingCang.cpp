@@ -71,6 +71,7 @@ const CRect kLotsRect(115, 83, 177, 103), kBandRect(115, 113, 177, 133);
 }  // namespace
 
 CDlgPingCang::CDlgPingCang() : IBaseSkinDialog(kTemplateId, nullptr) {
+  m_bPressesLeaveKeys = TRUE;  // a click on a choice leaves the keys in the box typed in
   m_fonts[0].CreateFont(14, 0, 0, 0, FW_BOLD, 0, 0, 0, 136, 0, 0, 2, 0x20, u"宋体");
   m_fonts[1].CreateFont(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, 136, 0, 0, 2, 0x20, u"宋体");
   m_fonts[2].CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 136, 0, 0, 2, 0x20, u"宋体");

@@ -54,6 +54,7 @@ const CRect kPriceModeRect(300, 40, 440, 62);
 }  // namespace
 
 CDlgSettingStopLoseWin::CDlgSettingStopLoseWin() : IBaseSkinDialog(kTemplateId, nullptr) {
+  m_bPressesLeaveKeys = TRUE;  // a click on a choice leaves the keys in the box typed in
   const int heights[4] = {14, 12, 13, 12};
   const int weights[4] = {400, 400, 700, 400};
   for (int i = 0; i < 4; ++i) m_fonts[i].CreateFont(heights[i], 0, 0, 0, weights[i], 0, 0, 0, 136, 0, 0, 2, 0x20, u"宋体");
@@ -745,6 +746,9 @@ BOOL CDlgSettingStopLoseWin::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LR
       edit.EnableWindow(box.m_bChecked);
       if (box.m_bChecked) FillDefaultLevel(stopLoss);
       else edit.SetWindowTextW(m_strNotSet);
+      // Ticked by the pointer (the keys elsewhere): the level it filled in takes the keys, selected,
+      // so what the trader types next replaces it.
+      if (box.m_bChecked && ::GetFocus() != box.m_hWnd) GotoDlgCtrl(&edit);
       EstimateProfits();
       Invalidate(FALSE);
       break;

@@ -61,6 +61,9 @@ BOOL CGridManager::Create(CWnd* parent) {
   // The board lies in a page of the frame, which has no Tab walk to go on to: Tab stays the
   // board's own (its page window moves to the next category on it).
   m_pGrid->tabLeavesGrid = 0;
+  // Nor does the keyboard arriving pick a row: a row picked charts its product, and the board takes
+  // the keyboard as the frame comes back (a login again) with the user's product on the charts.
+  m_pGrid->keyEntryColumn = -1;
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/XCMemDC.h"
 #include "controls/grid/GridCtrl.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/SystemInfo.h"
 
 BOOL CGridCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -47,7 +48,10 @@ BOOL CGridCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     case WM_SETCURSOR: answer = OnSetCursor(LOWORD(lParam)); break;
     case WM_MOUSELEAVE: OnGridMouseLeave(); break;
     case WM_GETDLGCODE: answer = OnGetDlgCode(reinterpret_cast<const MSG*>(lParam)); break;
-    case WM_KEYDOWN: OnKeyDown(UINT(wParam)); break;
+    case WM_KEYDOWN:
+      // Space held down ticks its row once: its repeats tell the owner nothing more.
+      if (!(wParam == VK_SPACE && spaceTellsOwner && (lParam & kKeyPreviousState))) OnKeyDown(UINT(wParam));
+      break;
     case WM_SYSKEYDOWN:
       if (!RunMenuKey(UINT(wParam))) return CWnd::OnWndMsg(msg, wParam, lParam, result);
       break;

@@ -325,6 +325,8 @@ TEST_F(GridKeysTest, AGridInTheDialogsTabWalkTakesAndLeavesTheKeys) {
 // dialog's Tab walk only (every grid unless its window has none): rendered with and without the keys, the pictures differ on that cell's
 // inner edge and nowhere else.
 TEST_F(GridKeysTest, TheFocusedCellIsMarkedWhileTheGridHoldsTheKeys) {
+  // The window shows the keyboard's cues, as once keys moved the keyboard.
+  owner.SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS));
   grid.SetFocusCell(2, 2);
   grid.SetSelectedRange(2, 2, 2, 2);
   grid.tabLeavesGrid = FALSE;

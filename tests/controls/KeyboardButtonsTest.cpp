@@ -112,11 +112,15 @@ TEST_F(KeyboardButtonsTest, TheMarkShowsWhereTheKeysAreOnAControlTabReaches) {
        }, CRect(0, 0, 100, 24)},
   };
   ASSERT_TRUE(other.Create(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(300, 10, 320, 30), &parent, 90));
+  const auto cues = [&](bool shown) {
+    parent.SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(shown ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS));
+  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     CWnd* w = row.make(&parent);
     ASSERT_NE(w->m_hWnd, nullptr);
     w->ModifyStyle(0, WS_TABSTOP);
+    cues(true);
     ::SetFocus(other.m_hWnd);
     const QImage away = Snapshot(w->m_hWnd, std::string("keymark-") + row.name + "-away");
     ::SetFocus(w->m_hWnd);
@@ -130,12 +134,47 @@ TEST_F(KeyboardButtonsTest, TheMarkShowsWhereTheKeysAreOnAControlTabReaches) {
     EXPECT_GE(int(changed.size()) * 3, BorderLength(row.mark)) << changed.size() << " of " << BorderLength(row.mark);
     EXPECT_LE(int(changed.size()) * 2, BorderLength(row.mark) + 4);
 
+    // The window's cues hidden (a press by the pointer came last): no mark.
+    cues(false);
+    EXPECT_TRUE(Differences(away, Snapshot(w->m_hWnd, std::string("keymark-") + row.name + "-nocues")).empty());
+    cues(true);
+
     // Not a tab stop: the keys held leave the face as it was.
     w->ModifyStyle(WS_TABSTOP, 0);
     w->Invalidate(FALSE);
     EXPECT_TRUE(Differences(away, Snapshot(w->m_hWnd, std::string("keymark-") + row.name + "-notab")).empty());
     w->DestroyWindow();
   }
+}
+
+// A press by the pointer gives a skin control the keyboard only when Tab reaches it; one that is no
+// tab stop (a caption button) leaves the keys where they were. Either way the press is its click.
+TEST_F(KeyboardButtonsTest, APressByThePointerGivesTheKeysOnlyToATabStop) {
+  ASSERT_TRUE(other.Create(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(300, 10, 320, 30), &parent, 90));
+  const CRect rc(10, 10, 110, 34);
+  for (int kind = 0; kind < 4; ++kind)
+    for (bool tabStop : {true, false}) {
+      static const char* const names[] = {"png button", "skin button", "check box", "radio"};
+      SCOPED_TRACE(std::string(names[kind]) + (tabStop ? ", a tab stop" : ", no tab stop"));
+      CPngButtonEx png;
+      CSkinButton skin;
+      CMySkinCheckBox check;
+      CMySkinRadioButton radio;
+      CWnd* w = kind == 0 ? static_cast<CWnd*>(&png) : kind == 1 ? static_cast<CWnd*>(&skin)
+                : kind == 2                                 ? static_cast<CWnd*>(&check)
+                                                            : static_cast<CWnd*>(&radio);
+      if (kind == 0) png.Create(u"OK", rc, &parent, 81, kNotify);
+      else if (kind == 1) skin.Create(u"OK", rc, &parent, 81, kNotify);
+      else if (kind == 2) check.Create(u"Stop", rc, &parent, 81, kNotify);
+      else radio.Create(u"Sell", rc, &parent, 81, kNotify);
+      if (tabStop) w->ModifyStyle(0, WS_TABSTOP);
+      ::SetFocus(other.m_hWnd);
+      parent.log.clear();
+      input::Click(w->m_hWnd, 20, 10);
+      PumpMessages();
+      EXPECT_EQ(::GetFocus(), tabStop ? w->m_hWnd : other.m_hWnd);
+      EXPECT_FALSE(Notices(kNotify).empty()) << "the press was no click";
+    }
 }
 
 // Space pressed and released on the control that holds the keys is its click: a button posts its

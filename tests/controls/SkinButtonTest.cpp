@@ -250,6 +250,7 @@ TEST_F(SkinButtonTest, OneClickActsOnAButtonThatCameUnderAStillPointer) {
 
 TEST_F(SkinButtonTest, PressCapturesOnlyWhenEnabled) {
   Make();
+  button.ModifyStyle(0, WS_TABSTOP);  // a press gives the keys to a button Tab reaches
   Mouse(button, WM_LBUTTONDOWN, 5, 5);
   EXPECT_TRUE(button.m_bPressed);
   EXPECT_EQ(::GetCapture(), button.m_hWnd);

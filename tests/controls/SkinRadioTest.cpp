@@ -69,6 +69,7 @@ TEST_F(RadioButtonTest, ClicksCheckAndPostUnlessLocked) {
     int after;
     int posts;
   } cases[] = {{0, 1, 1}, {1, 1, 1}, {2, 2, 0}, {3, 3, 0}};
+  radio.ModifyStyle(0, WS_TABSTOP);  // a press gives the keys to a radio Tab reaches
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     radio.m_nState = c.state;

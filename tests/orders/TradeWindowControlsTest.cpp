@@ -1,9 +1,9 @@
 // The trade windows' controls by the keyboard, as one table: the order form (market and pending),
 // the stops dialog, the close and the batch close. For each window the Tab walk once round; for
 // each control whether it draws the keyboard's mark, what Space (or the arrows of a group) does
-// there, what Return does there, and that Escape puts the window away. Keys go through the
-// window's own key handling as typed (Qt key events to the control that holds the keys). Return
-// on a push button is left out here: the button's own Return is the dialogs' key handling's.
+// there, what Return does there, what a held key does (as one press), where a click by the pointer
+// leaves the keys, and that Escape puts the window away. Keys go through the window's own key
+// handling as typed (Qt key events to the control that holds the keys).
 #include <QTest>
 
 #include <functional>
@@ -105,6 +105,31 @@ class TradeWindowControlsTest : public OrderDialogTest {
     input::Key(::GetFocus(), key, modifiers);
     PumpMessages();
   }
+  // Every request a window has out answered (refused), as the broker answers while a key is held.
+  void AnswerRequests() {
+    Wait(300);
+    if (dlg.m_nSubmitState == 1) {
+      if (dlg.m_bPending) dlg.OnPendingOrderResult(nullptr, 0, 0, dlg.m_dwRequestId);
+      else dlg.OnMarketOrderResult(nullptr, 0, dlg.m_dwRequestId);
+    }
+    if (close.m_nSubmitState == 1) close.OnCloseResult(nullptr, 0, close.m_dwRequestId);
+    if (stops.m_nState == 1) stops.OnUpdateResult(nullptr, 0, stops.m_dwRequestId);
+    PumpMessages();
+  }
+  // What the windows did: the requests sent, the boxes shown, which windows show.
+  std::string Outcome() const {
+    return std::to_string(transport.sent.size()) + " sent, " + std::to_string(shell.boxes.size()) + " boxes" +
+           (dlg.IsWindowVisible() ? ", form" : "") + (close.IsWindowVisible() ? ", close" : "") +
+           (stops.IsWindowVisible() ? ", stops" : "");
+  }
+  // The control of `window` with id `id` clicked by the pointer at its centre.
+  static void ClickControl(CWnd* window, UINT id) {
+    CWnd* control = CWnd::FromHandle(::GetDlgItem(window->m_hWnd, int(id)));
+    CRect rc;
+    control->GetClientRect(&rc);
+    input::Click(control->m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+    PumpMessages();
+  }
   // The controls Tab reaches from `first`, once round: their ids in order.
   static Ids TabWalk(CWnd* window, UINT first) {
     HWND start = ::GetDlgItem(window->m_hWnd, int(first));
@@ -184,10 +209,16 @@ TEST_F(TradeWindowControlsTest, AWindowOpenedWithTheKeysOnNoControlGivesThemToIt
 }
 
 // The table: per control of each window, the mark it draws while it holds the keys (the skin
-// controls; the boxes and lists show their caret or selection), what its choice key does, what
-// Return does there, and Escape.
+// controls; the boxes and lists show their caret or selection) once keys moved the keyboard, what
+// its choice key does (held down: once), what Return does there and what Return held down does
+// (as one press, though the window's request is answered while it is held), where a click by the
+// pointer leaves the keys (a click picks, it does not take the keys: they stay where they were, or
+// go to the box the pick filled in, a preset's lots or a tick's level) and what Return does then,
+// and Escape.
 TEST_F(TradeWindowControlsTest, EachControlsMarkChoiceKeyReturnAndEscape) {
   enum class Enter { kConfirm, kOpensCellEditor, kNothing, kButtonsOwn };
+  const UINT price = CDlgOdd::kPriceEdit, lots = CDlgOdd::kLotsEdit, firstTick = CDlgSettingStopLoseWin::kStopLossBox,
+             closeLots = CDlgPingCang::kLotsEdit, band = CDlgPingCang::kBandEdit;
   const struct {
     const char* window;
     std::function<CWnd*()> open;
@@ -196,50 +227,95 @@ TEST_F(TradeWindowControlsTest, EachControlsMarkChoiceKeyReturnAndEscape) {
     Qt::Key key;                    // the choice key (Space, or an arrow of a group); 0 none
     std::function<bool()> chosen;   // what it did, read back
     Enter enter;
+    UINT home;                      // where the keys are before the click (the box the trader types in)
+    UINT afterClick;                // where a click on the control leaves them (the box it filled in,
+                                    // else where they were); 0: not read (the click sent or put the
+                                    // window away; a box takes the keys as the toolkit gives them)
+    Enter enterAfterClick;
   } rows[] = {
       {"market: the tabs", [&] { return OpenMarket(); }, CDlgOdd::kModeTabs, true, Qt::Key_Right,
-       [&] { return dlg.m_bPending == 1; }, Enter::kConfirm},
+       [&] { return dlg.m_bPending == 1; }, Enter::kConfirm, price, price, Enter::kConfirm},
       {"market: the side", [&] { return OpenMarket(); }, CDlgOdd::kBuyRadio, true, Qt::Key_Left,
-       [&] { return dlg.m_bBuy == 0 && ::GetFocus() == dlg.m_radioSell.m_hWnd; }, Enter::kConfirm},
-      {"market: a lot preset", [&] { return OpenMarket(); }, 9004, true, Qt::Key_Space,
-       [&] { return TextOf(dlg.m_editLots) == CString(u"2.00"); }, Enter::kButtonsOwn},
-      {"market: +", [&] { return OpenMarket(); }, CDlgOdd::kExpandButton, true, Qt::Key_Space,
-       [&] { return dlg.m_bStopsShown == 0; }, Enter::kButtonsOwn},
-      {"market: the stop-loss tick", [&] { return OpenMarket(); }, CDlgOdd::kStopLossBox, true, Qt::Key_Space,
-       [&] { return dlg.m_bStopLoss == 1 && TextOf(dlg.m_editStopLoss) == CString(u"2349.80"); }, Enter::kConfirm},
-      {"market: the take-profit tick", [&] { return OpenMarket(); }, CDlgOdd::kTakeProfitBox, true, Qt::Key_Space,
-       [&] { return dlg.m_bTakeProfit == 1 && TextOf(dlg.m_editTakeProfit) == CString(u"2350.90"); }, Enter::kConfirm},
-      {"market: the lots box", [&] { return OpenMarket(); }, CDlgOdd::kLotsEdit, false, Qt::Key(0), nullptr,
+       [&] { return dlg.m_bBuy == 0 && ::GetFocus() == dlg.m_radioSell.m_hWnd; }, Enter::kConfirm, price, price,
        Enter::kConfirm},
+      {"market: a lot preset", [&] { return OpenMarket(); }, 9004, true, Qt::Key_Space,
+       [&] { return TextOf(dlg.m_editLots) == CString(u"2.00"); }, Enter::kButtonsOwn, price, lots, Enter::kConfirm},
+      {"market: +", [&] { return OpenMarket(); }, CDlgOdd::kExpandButton, true, Qt::Key_Space,
+       [&] { return dlg.m_bStopsShown == 0; }, Enter::kButtonsOwn, price, price, Enter::kConfirm},
+      {"market: the stop-loss tick", [&] { return OpenMarket(); }, CDlgOdd::kStopLossBox, true, Qt::Key_Space,
+       [&] { return dlg.m_bStopLoss == 1 && TextOf(dlg.m_editStopLoss) == CString(u"2349.80"); }, Enter::kConfirm,
+       price, CDlgOdd::kStopLossEdit, Enter::kConfirm},
+      {"market: the take-profit tick", [&] { return OpenMarket(); }, CDlgOdd::kTakeProfitBox, true, Qt::Key_Space,
+       [&] { return dlg.m_bTakeProfit == 1 && TextOf(dlg.m_editTakeProfit) == CString(u"2350.90"); }, Enter::kConfirm,
+       price, CDlgOdd::kTakeProfitEdit, Enter::kConfirm},
+      {"market: the lots box", [&] { return OpenMarket(); }, CDlgOdd::kLotsEdit, false, Qt::Key(0), nullptr,
+       Enter::kConfirm, price, 0, Enter::kNothing},
       {"pending: a kind", [&] { return OpenPending(); }, CDlgOdd::kPendingBuyLimit, true, Qt::Key_Right,
-       [&] { return dlg.m_nPendingKind == 1 && ::GetFocus() == dlg.m_radioPending[1].m_hWnd; }, Enter::kConfirm},
+       [&] { return dlg.m_nPendingKind == 1 && ::GetFocus() == dlg.m_radioPending[1].m_hWnd; }, Enter::kConfirm, price,
+       price, Enter::kConfirm},
       {"stops: the stop-loss tick", [&] { return OpenStops(); }, CDlgSettingStopLoseWin::kStopLossBox, true,
        Qt::Key_Space,
-       [&] { return stops.m_chkStopLoss.m_bChecked && stops.m_editStopLoss.IsWindowEnabled(); }, Enter::kConfirm},
+       [&] { return stops.m_chkStopLoss.m_bChecked && stops.m_editStopLoss.IsWindowEnabled(); }, Enter::kConfirm,
+       CDlgSettingStopLoseWin::kPriceModeBox, CDlgSettingStopLoseWin::kStopLossEdit, Enter::kConfirm},
       {"stops: the take-profit tick", [&] { return OpenStops(); }, CDlgSettingStopLoseWin::kTakeProfitBox, true,
        Qt::Key_Space,
-       [&] { return stops.m_chkTakeProfit.m_bChecked && stops.m_editTakeProfit.IsWindowEnabled(); }, Enter::kConfirm},
+       [&] { return stops.m_chkTakeProfit.m_bChecked && stops.m_editTakeProfit.IsWindowEnabled(); }, Enter::kConfirm,
+       firstTick, CDlgSettingStopLoseWin::kTakeProfitEdit, Enter::kConfirm},
       {"stops: by price", [&] { return OpenStops(); }, CDlgSettingStopLoseWin::kPriceModeBox, true, Qt::Key_Space,
-       [&] { return stops.m_bPipsMode == 1; }, Enter::kConfirm},
+       [&] { return stops.m_bPipsMode == 1; }, Enter::kConfirm, firstTick, firstTick, Enter::kConfirm},
       {"close: the lots box", [&] { return OpenClose(); }, CDlgPingCang::kLotsEdit, false, Qt::Key(0), nullptr,
-       Enter::kConfirm},
+       Enter::kConfirm, closeLots, closeLots, Enter::kConfirm},
       {"close: 確定", [&] { return OpenClose(); }, CDlgPingCang::kConfirmButton, true, Qt::Key_Space,
-       [&] { return close.m_nSubmitState == 1; }, Enter::kButtonsOwn},
+       [&] { return close.m_nSubmitState == 1; }, Enter::kButtonsOwn, closeLots, 0, Enter::kNothing},
       {"close: 取消", [&] { return OpenClose(); }, CDlgPingCang::kCloseButton, true, Qt::Key_Space,
-       [&] { return !close.IsWindowVisible(); }, Enter::kButtonsOwn},
+       [&] { return !close.IsWindowVisible(); }, Enter::kButtonsOwn, closeLots, 0, Enter::kNothing},
       {"batch: the side", [&] { return OpenBatch(); }, CDlgPingCang::kBuyTab, true, Qt::Key_Right,
-       [&] { return !close.m_bBatchBuy && ::GetFocus() == close.m_tabSell.m_hWnd; }, Enter::kNothing},
+       [&] { return !close.m_bBatchBuy && ::GetFocus() == close.m_tabSell.m_hWnd; }, Enter::kNothing, band, band,
+       Enter::kNothing},
       {"batch: the grid", [&] { return OpenBatch(); }, CDlgPingCang::kGrid, true, Qt::Key_Space,
-       [&] { return close.m_grid.GetItemImage(1, 0) == CtrlDll::CGridCtrl2::kNotTicked; }, Enter::kOpensCellEditor},
+       [&] { return close.m_grid.GetItemImage(1, 0) == CtrlDll::CGridCtrl2::kNotTicked; }, Enter::kOpensCellEditor,
+       band, CDlgPingCang::kGrid, Enter::kOpensCellEditor},
+  };
+  // Return where the keys are now, or (`held`) Return held down: a press, then five repeats with
+  // every request answered before each; what the windows did.
+  const auto returnKey = [&](bool held) {
+    if (held) {
+      input::HoldKey(Qt::Key_Return, 5, [&] { AnswerRequests(); });
+    } else {
+      Press(Qt::Key_Return);
+      AnswerRequests();
+    }
+    Wait(300);
+    return Outcome();
+  };
+  const auto checkEnter = [&](Enter enter, CWnd* window) {
+    switch (enter) {
+      case Enter::kConfirm:
+        // The window's confirm: a request left, or the window said why none could.
+        EXPECT_TRUE(!transport.sent.empty() || !shell.boxes.empty() || close.m_nSubmitState == 1)
+            << "Return did not run the confirm";
+        break;
+      case Enter::kOpensCellEditor:
+        EXPECT_NE(close.m_grid.GetCell(1, 2)->GetEditWnd(), nullptr) << "no editor on the lots cell";
+        EXPECT_TRUE(transport.sent.empty());
+        break;
+      case Enter::kNothing:
+        EXPECT_TRUE(transport.sent.empty()) << "Return sent the batch";
+        EXPECT_TRUE(window->IsWindowVisible());
+        break;
+      default: break;
+    }
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.window);
     CWnd* window = row.open();
     CWnd* control = CWnd::FromHandle(::GetDlgItem(window->m_hWnd, int(row.id)));
     ASSERT_NE(control, nullptr);
-    // The mark: the control drawn with the keys on the window's next control and with the keys.
+    // The mark: the control drawn with the keys on the window's next control and with the keys,
+    // the window's keyboard cues shown (keys moved the keyboard).
     if (row.mark) {
       ::SetFocus(control->m_hWnd);
+      window->SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS));
       NextDialogTabStop(window->m_hWnd, control->m_hWnd, false);
       ASSERT_NE(::GetFocus(), control->m_hWnd);
       control->Invalidate(FALSE);
@@ -249,35 +325,41 @@ TEST_F(TradeWindowControlsTest, EachControlsMarkChoiceKeyReturnAndEscape) {
       const QImage held = RenderWindow(control->m_hWnd);
       EXPECT_NE(away, held) << "no mark where the keys are";
     }
-    // The choice key.
+    // The choice key, pressed and then held down.
     ::SetFocus(control->m_hWnd);
     ASSERT_EQ(::GetFocus(), control->m_hWnd);
     if (row.chosen) {
       Press(row.key);
       EXPECT_TRUE(row.chosen()) << "the choice key did not choose";
+      if (row.key == Qt::Key_Space) {
+        row.open();
+        ::SetFocus(control->m_hWnd);
+        input::HoldKey(Qt::Key_Space, 5);
+        EXPECT_TRUE(row.chosen()) << "Space held down did not choose once";
+      }
     }
-    // Return there.
-    if (row.enter != Enter::kButtonsOwn) {
-      row.open();
-      ::SetFocus(control->m_hWnd);
+    // Return there: pressed, and held down.
+    row.open();
+    ::SetFocus(control->m_hWnd);
+    if (row.id == CDlgPingCang::kGrid) close.m_grid.SetFocusCell(1, 2);
+    const std::string once = returnKey(false);
+    if (row.enter != Enter::kButtonsOwn) checkEnter(row.enter, window);
+    row.open();
+    ::SetFocus(control->m_hWnd);
+    if (row.id == CDlgPingCang::kGrid) close.m_grid.SetFocusCell(1, 2);
+    EXPECT_EQ(returnKey(true), once) << "Return held down did more than one press";
+    // A click by the pointer with the keys in the window's box, then Return.
+    row.open();
+    ::SetFocus(::GetDlgItem(window->m_hWnd, int(row.home)));
+    ClickControl(window, row.id);
+    if (row.afterClick) {
+      EXPECT_EQ(UINT(::GetDlgCtrlID(::GetFocus())), row.afterClick) << "the click left the keys elsewhere";
       if (row.id == CDlgPingCang::kGrid) close.m_grid.SetFocusCell(1, 2);
+      transport.sent.clear();
+      shell.boxes.clear();
       Press(Qt::Key_Return);
       Wait(300);
-      switch (row.enter) {
-        case Enter::kConfirm:
-          // The window's confirm: a request left, or the window said why none could.
-          EXPECT_TRUE(!transport.sent.empty() || !shell.boxes.empty() || close.m_nSubmitState == 1)
-              << "Return did not run the confirm";
-          break;
-        case Enter::kOpensCellEditor:
-          EXPECT_NE(close.m_grid.GetCell(1, 2)->GetEditWnd(), nullptr) << "no editor on the lots cell";
-          EXPECT_TRUE(transport.sent.empty());
-          break;
-        default:
-          EXPECT_TRUE(transport.sent.empty()) << "Return sent the batch";
-          EXPECT_TRUE(window->IsWindowVisible());
-          break;
-      }
+      checkEnter(row.enterAfterClick, window);
     }
     // Escape puts the window away, whatever holds the keys.
     row.open();

@@ -7,8 +7,9 @@
 // button that holds the keyboard is that button's click, elsewhere the dialog's default action; a
 // dialog activated again (a box it owned closed) gives its box the keyboard with the whole text
 // selected, one activated by a press into a box keeps the caret where the press put it; a floating
-// window's keyboard handed on to its panel goes back where it was when the panel docks; and a
-// refusal that names a box leaves the keyboard there, its text selected. A multi-line box of a
+// window's keyboard handed on to its panel goes back where it was when the panel docks; a refusal
+// that names a box leaves the keyboard there, its text selected; Return held down acts once; a
+// window's focus marks show once keys move the keyboard, not after a click. A multi-line box of a
 // dialog passes Tab, Shift+Tab and Escape on (Ctrl+Tab types a tab); one that takes Return makes it
 // a new line unless it is read-only.
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/Static.h"
 #include "platform/win/qt/Wnd.h"
+#include "platform/win/qt/WndHarness.h"
 #include "support/WndTestKit.h"
 
 namespace {
@@ -282,6 +284,7 @@ class LevelsDialog : public CDialog {
  public:
   LevelsDialog() : CDialog(kLevelsDialogId) {}
   std::string done;
+  int confirms = 0, cancels = 0;
   bool refusePrice = false;
   HWND Box(int id) const { return ::GetDlgItem(m_hWnd, id); }
   CString Text(int id) const {
@@ -290,6 +293,7 @@ class LevelsDialog : public CDialog {
     return text;
   }
   void OnOK() override {
+    ++confirms;
     if (!refusePrice) {
       done = "confirmed";
       return;
@@ -300,7 +304,10 @@ class LevelsDialog : public CDialog {
     done = "refused";
     GotoDlgCtrl(GetDlgItem(kLevelsPriceId));
   }
-  void OnCancel() override { done = "cancelled"; }
+  void OnCancel() override {
+    ++cancels;
+    done = "cancelled";
+  }
 };
 
 // Types `text` where the keyboard is, key by key.
@@ -333,6 +340,35 @@ std::string ReturnAfterTabs(int tabs) {
   input::Key(::GetFocus(), Qt::Key_Return);
   WaysSettle();
   return form.done.empty() ? "nothing" : form.done;
+}
+
+// Return held down (a press and five repeats) after Tab walked `tabs` stops from the price box: how
+// often the form confirmed and cancelled.
+std::string ReturnHeldAfterTabs(int tabs) {
+  LevelsDialog form;
+  if (!ShowLevels(form)) return "not set up";
+  for (int i = 0; i < tabs; ++i) input::Key(::GetFocus(), Qt::Key_Tab);
+  WaysSettle();
+  input::HoldKey(Qt::Key_Return, 5);
+  WaysSettle();
+  return std::to_string(form.confirms) + " confirmed, " + std::to_string(form.cancels) + " cancelled";
+}
+
+// A button the program draws holds the form's keyboard; Return pressed (or, `held`, held down):
+// the button's clicks and the form's confirms.
+std::string ReturnOnADrawnButton(bool held) {
+  LevelsDialog form;
+  DrawnButton drawn;
+  if (!form.Create(kLevelsDialogId) ||
+      !drawn.CreateEx(0, nullptr, u"平倉", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 50, 60, 20, form.m_hWnd, 1500))
+    return "not created";
+  form.ShowWindow(SW_SHOWNORMAL);
+  WaysSettle();
+  drawn.SetFocus();
+  if (held) input::HoldKey(Qt::Key_Return, 5);
+  else input::Key(drawn.m_hWnd, Qt::Key_Return);
+  WaysSettle();
+  return std::to_string(drawn.clicks) + " click, " + std::to_string(form.confirms) + " confirmed";
 }
 
 // A window of the form's own takes the activation and goes (hidden or destroyed), and the form is
@@ -428,20 +464,12 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
       {"Return on a focused 取消 is its click: the dialog cancels, its default action does not run",
        [] { return ReturnAfterTabs(3); }, "cancelled"},
       {"a focused button the program draws takes Return as its click (BM_CLICK), not the default action",
-       [] {
-         LevelsDialog form;
-         DrawnButton drawn;
-         if (!form.Create(kLevelsDialogId) ||
-             !drawn.CreateEx(0, nullptr, u"平倉", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 50, 60, 20, form.m_hWnd, 1500))
-           return std::string("not created");
-         form.ShowWindow(SW_SHOWNORMAL);
-         WaysSettle();
-         drawn.SetFocus();
-         input::Key(drawn.m_hWnd, Qt::Key_Return);
-         WaysSettle();
-         return std::to_string(drawn.clicks) + " click, " + (form.done.empty() ? "no default action" : form.done);
-       },
-       "1 click, no default action"},
+       [] { return ReturnOnADrawnButton(false); }, "1 click, 0 confirmed"},
+      {"a key held down acts once: Return held in a box carries out the default action once",
+       [] { return ReturnHeldAfterTabs(0); }, "1 confirmed, 0 cancelled"},
+      {"... held on a focused 取消, one click", [] { return ReturnHeldAfterTabs(3); }, "0 confirmed, 1 cancelled"},
+      {"... held on a focused button the program draws, one click", [] { return ReturnOnADrawnButton(true); },
+       "1 click, 0 confirmed"},
       {"a dialog active again after a window of its own went (hidden) gives its box the keyboard with the whole "
        "text selected: what is typed replaces it",
        [] { return TypedAfterTheFormIsActiveAgain(false, false); }, "1.05"},
@@ -475,7 +503,7 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
   }
 }
 
-constexpr UINT kLinesDialogId = 9304;
+constexpr UINT kLinesDialogId = 9305;
 constexpr int kLinesNameId = 1001, kLinesBoxId = 1002, kLinesNotesId = 1003, kLinesBodyId = 1004;
 
 // A formula's dialog: a name, the reference-line box (multi-line, takes Return), read-only notes,
@@ -541,6 +569,67 @@ TEST_F(DesktopFocusWaysTest, AMultiLineBoxPassesTabAndEscapeOnAndTakesReturnAndC
       {"and types Ctrl+Tab", kLinesBodyId, Qt::Key_Tab, Qt::ControlModifier, "focus 1004 [0.00;][notes][X:CLOSE;\t]"},
   };
   for (const auto& row : rows) EXPECT_EQ(KeyInALinesBox(row.at, row.key, row.modifiers), row.after) << row.what;
+}
+
+constexpr UINT kRememberDialogId = 9304;
+constexpr int kRememberBoxId = 1001, kRememberCheckId = 1002, kRememberButtonId = 1003;
+
+// The login window's shape: an account box, a plain check box (記住我) and a plain push button (登錄).
+DialogTemplate RememberTemplate() {
+  DialogTemplate t;
+  t.rect = {0, 0, 200, 100};
+  t.caption = u"登錄";
+  t.Add(u"Edit", u"80001", kRememberBoxId, 10, 10, 100, 14, WS_TABSTOP | WS_BORDER)
+      .Add(u"Button", u"記住我", kRememberCheckId, 10, 35, 60, 14, WS_TABSTOP | BS_AUTOCHECKBOX)
+      .Add(u"Button", u"登錄", kRememberButtonId, 10, 60, 50, 16, WS_TABSTOP | BS_PUSHBUTTON);
+  return t;
+}
+const bool rememberTemplateRegistered = (RegisterDialogTemplate(kRememberDialogId, &RememberTemplate), true);
+
+// The keyboard's cues, as the desktop shows them: a window's controls draw no focus mark after a
+// press by the pointer and show it again once keys move the keyboard (Tab). The window layer's own
+// check box and push button follow the rule: each drawn with the keyboard reached by Tab differs
+// from it drawn with the keyboard elsewhere; given the keyboard after a press, it is drawn as
+// without it.
+TEST_F(DesktopFocusWaysTest, TheKeyboardsCuesShowOnlyOnceKeysMoveTheKeyboard) {
+  CDialog form(kRememberDialogId);
+  ASSERT_TRUE(form.Create(kRememberDialogId));
+  form.ShowWindow(SW_SHOWNORMAL);
+  form.SetForegroundWindow();
+  WaysSettle();
+  const HWND box = ::GetDlgItem(form.m_hWnd, kRememberBoxId);
+  const auto hidden = [&] { return (::SendMessageW(box, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0; };
+  const auto press = [&] {
+    input::Press(box, 5, 5);
+    input::Release(box, 5, 5);
+    WaysSettle();
+  };
+  press();
+  EXPECT_TRUE(hidden()) << "cues shown after a press";
+  for (int id : {kRememberCheckId, kRememberButtonId}) {
+    SCOPED_TRACE(id == kRememberCheckId ? "check box" : "push button");
+    const HWND control = ::GetDlgItem(form.m_hWnd, id);
+    // Drawn with the keyboard elsewhere, and with it after a press (cues hidden).
+    ::SetFocus(box);
+    WaysSettle();
+    const QImage away = RenderWindow(control);
+    ::SetFocus(control);
+    WaysSettle();
+    ASSERT_EQ(::GetFocus(), control);
+    EXPECT_EQ(RenderWindow(control), away) << "a focus mark with the cues hidden";
+    // Reached by Tab: the cues show, and so does its mark.
+    ::SetFocus(::GetDlgItem(form.m_hWnd, id - 1));
+    input::Key(::GetFocus(), Qt::Key_Tab);
+    WaysSettle();
+    ASSERT_EQ(::GetFocus(), control);
+    EXPECT_FALSE(hidden()) << "Tab left the cues hidden";
+    const QImage marked = RenderWindow(control);
+    EXPECT_NE(marked, away) << "no focus mark where Tab brought the keyboard";
+    RenderWindowToPng(control, std::string(VRM2_TEST_OUTPUT_DIR) + "/platform-win-qt/" +
+                                   (id == kRememberCheckId ? "remember-check-marked.png" : "remember-button-marked.png"));
+    press();
+    EXPECT_TRUE(hidden()) << "a press left the cues shown";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "platform/win/qt/Edit.h"
+#include "platform/win/qt/HeldKeys.h"
 #include "platform/win/qt/WinApp.h"
 #include "support/WndTestKit.h"
 
@@ -360,6 +361,73 @@ TEST_F(WndInputTest, KeysBecomeVirtualKeys) {
     EXPECT_EQ(int(downs[0].wParam), row.vk);
     EXPECT_EQ(w.Of(WM_KEYUP).size(), 1u) << row.vk;
   }
+}
+
+// A held key as the window system reports it: the toolkit's marked repeats, or (an X server's way)
+// a release and a press stamped with one time for each repeat, which the toolkit may leave unmarked.
+// Every repeat is a WM_KEYDOWN with the previous-state bit set, and only the key's last release is a
+// WM_KEYUP; a key released and pressed again at another time is two presses; a release held back
+// while the next event is awaited comes before that event.
+TEST_F(WndInputTest, AHeldKeysRepeatsCarryThePreviousStateBitAndOneRelease) {
+  struct Event {
+    Qt::Key key;
+    bool press;
+    quint64 time;
+    bool marked;  // the toolkit marked it as a repeat
+  };
+  using K = Qt::Key;
+  const struct Row {
+    const char* name;
+    bool pairs;  // the window system reports repeats as stamped pairs
+    std::vector<Event> events;
+    std::vector<std::pair<UINT, WPARAM>> messages;  // WM_KEYDOWN / WM_KEYUP and the key
+    std::vector<bool> repeatBits;                    // of the WM_KEYDOWNs
+  } rows[] = {
+      {"repeats the toolkit marks", false,
+       {{K::Key_Return, true, 100, false}, {K::Key_Return, true, 140, true}, {K::Key_Return, true, 180, true},
+        {K::Key_Return, false, 200, false}},
+       {{WM_KEYDOWN, VK_RETURN}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}},
+       {false, true, true}},
+      {"stamped pairs the toolkit left unmarked", true,
+       {{K::Key_Space, true, 100, false}, {K::Key_Space, false, 760, false}, {K::Key_Space, true, 760, false},
+        {K::Key_Space, false, 800, false}, {K::Key_Space, true, 800, false}, {K::Key_Space, false, 900, false}},
+       {{WM_KEYDOWN, VK_SPACE}, {WM_KEYDOWN, VK_SPACE}, {WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE}},
+       {false, true, true}},
+      {"released and pressed again: two presses", true,
+       {{K::Key_Return, true, 100, false}, {K::Key_Return, false, 180, false}, {K::Key_Return, true, 400, false},
+        {K::Key_Return, false, 480, false}},
+       {{WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}},
+       {false, false}},
+      {"a release held back comes before the next key", true,
+       {{K::Key_A, true, 100, false}, {K::Key_A, false, 150, false}, {K::Key_B, true, 160, false},
+        {K::Key_B, false, 220, false}},
+       {{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYDOWN, 'B'}, {WM_KEYUP, 'B'}},
+       {false, false}},
+  };
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CHeldKeys::SetPairsReported(row.pairs);
+    w.log.clear();
+    for (const Event& ev : row.events) {
+      QKeyEvent e(ev.press ? QEvent::KeyPress : QEvent::KeyRelease, ev.key, Qt::NoModifier, QString(), ev.marked);
+      e.setTimestamp(ev.time);
+      QApplication::sendEvent(input::Widget(w.m_hWnd), &e);
+    }
+    QTest::qWait(200);  // a release held back waits for a press of its pair
+    std::vector<std::pair<UINT, WPARAM>> messages;
+    std::vector<bool> bits;
+    for (const LoggedMsg& m : w.log) {
+      if (m.message != WM_KEYDOWN && m.message != WM_KEYUP) continue;
+      messages.emplace_back(m.message, m.wParam);
+      if (m.message == WM_KEYDOWN) bits.push_back((m.lParam & kKeyPreviousState) != 0);
+    }
+    EXPECT_EQ(messages, row.messages);
+    EXPECT_EQ(bits, row.repeatBits);
+    EXPECT_GE(GetKeyState(int(row.messages.back().second)), 0) << "the key is still down";
+  }
+  CHeldKeys::SetPairsReported(false);
 }
 
 // A window of the toolkit's own (a file dialog) takes its keys as the toolkit hands them on: the

@@ -416,6 +416,22 @@ TEST_F(ReportViewTest, Kind26OfALaterLoginLeavesTheLinkedWindowsOnTheirProductAn
   EXPECT_EQ(shell.shown, std::vector<int>{FakeTrading::Code("XAUUSD")});
 }
 
+// The board takes the keyboard with no row focused (the frame back after a login again, the
+// linked windows on the user's silver): it picks no row, so nothing is handed on over silver.
+TEST_F(ReportViewTest, TheKeyboardArrivingPicksNoRow) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SetFocusCell(-1, -1);
+  PumpMessages();
+  shell.shown.clear();
+  shell.linked = FakeTrading::Code("XAGUSD");
+  BoardGrid().SetFocus();
+  PumpMessages();
+  vclock::Advance(3000);
+  PumpMessages();
+  EXPECT_EQ(shell.shown, std::vector<int>{}) << "the keyboard's arrival handed a row on";
+}
+
 // A saved page's board, restored with silver picked (its record), keeps silver selected as its
 // rows are made again (the tab shown again, the data refreshed), not its first row, and hands no
 // row on to the page's linked windows.

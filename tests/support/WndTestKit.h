@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -88,6 +90,28 @@ inline void ClickWidget(QWidget* w, QPoint p) {
   QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), p));
 }
 inline void Key(HWND h, Qt::Key key, Qt::KeyboardModifiers m = {}) { QTest::keyClick(Widget(h), key, m); }
+// A key held down where the program's keyboard is: its press, `repeats` presses the window system
+// marks as the held key's repeats (`between` runs before each, as time passes: an answer that
+// came meanwhile), then its release. Each goes where the keyboard is at that moment (a control
+// hidden with the keyboard leaves the keys to its window, as the toolkit has them).
+inline void HoldKey(Qt::Key key, int repeats, const std::function<void()>& between = {}) {
+  const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+  static quint64 time = 1;
+  const auto send = [&](QEvent::Type type, bool repeat) {
+    QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
+    e.setTimestamp(time += 40);  // each its own, as the window system stamps them
+    QWidget* w = Widget(::GetFocus());
+    if (w && !w->isVisible()) w = w->window();
+    if (w) QCoreApplication::sendEvent(w, &e);
+    PumpMessages();
+  };
+  send(QEvent::KeyPress, false);
+  for (int i = 0; i < repeats; ++i) {
+    if (between) between();
+    send(QEvent::KeyPress, true);
+  }
+  send(QEvent::KeyRelease, false);
+}
 
 }  // namespace input
 

@@ -76,28 +76,9 @@ class BoxesXreal : public XrealBareOrOpenboxTest {
   // Pending orders of the demo account, held by the broker before the login: with them the
   // account holds `count` positions and orders.
   void SeedOrders(int count) {
-    Brk().Server().WithBroker([count](demo::Broker& b) {
-      demo::BrokerBook& book = b.Book();
-      const VRM2_DATA_SYMBOL* gold = book.FindSymbolByName(u"XAUUSD");
-      for (int i = 0; i < count; ++i) {
-        VRM2_DATA_ORDER order;
-        order.id = book.NextOrderId();
-        order.groupId = demo::BrokerBook::kGroupId;
-        order.accountId = 80001;
-        order.direction = 1;
-        order.type = 2;
-        order.status = 1;
-        order.symbol = gold->Name;
-        order.volume = 0.01;
-        order.price = 1500.00 + i;
-        order.time = book.Now();
-        order.userId = book.FindAccount(80001)->userId;
-        order.validity = 2;
-        book.orders[order.id] = order;
-      }
-      return 0;
-    });
+    for (int i = 0; i < count; ++i) SeedGoldLimit(1500.00 + i, 0.01);
   }
+
   std::size_t BrokerPositions() {
     return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001).size(); });
   }

@@ -4,7 +4,8 @@
 // button at its very edge taking its clicks while the edges beside it size the frame, a double
 // click whose first click closes the batch close (the second press opens nothing under it), and the
 // positions list's tip gone once the pointer leaves the list after the stops dialog opened from its
-// menu, or for another program's window.
+// menu, or for another program's window; the title bar's close button and the mini window's
+// minimise button take no keys from the window that had them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -26,9 +27,27 @@ const QString kMouseCloseModeTip = QStringLiteral("平倉確認");  // the posit
 constexpr int kMouseMaximizeId = 10002;  // the title bar's maximise and restore button
 constexpr int kMouseCloseId = 10003;     // the title bar's close button
 constexpr int kMouseExitOk = 1, kMouseExitCancel = 2;  // the exit question's buttons
+constexpr int kMouseMiniModeId = 10004;     // the title bar's button to the mini window
+constexpr int kMouseMiniMinimizeId = 6501;  // the mini window's ▁
 
 class DesktopMouseXreal : public XrealBareOrOpenboxTest {
  protected:
+  // A shown button of a window's title bar (or another child control) by its id.
+  static const UiWindow* TitleButton(const UiLayout& now, int id) {
+    return now.Find([id](const UiWindow& w) { return w.Id() == id && w.Visible() && w.Child(); });
+  }
+  // The frame, opened maximised after the login, restored by a click on its title bar's button;
+  // the frame's X window. Fails the test unless it is restored.
+  void RestoreFrame(unsigned long* frameXid) {
+    std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "zoomed"; }, 30s);
+    ASSERT_TRUE(l) << "the frame did not open maximised";
+    *frameXid = l->ByHwnd(frameHwnd_)->Xid();
+    std::optional<QPoint> at = Term().Centre(*TitleButton(*l, kMouseMaximizeId));
+    ASSERT_TRUE(at);
+    HumanClick(*at);
+    ASSERT_TRUE(Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "normal"; }, 20s))
+        << "the restore button did not restore the frame";
+  }
   // The top-level window that holds the order panel when it floats, placed on the screen.
   const UiWindow* FloatingWindow(const UiLayout& l) {
     const UiWindow* panel = OrderPanelWindow(l);
@@ -203,26 +222,17 @@ TEST_P(DesktopMouseXreal, TheFloatingPanelsBottomEdgeSizesItAndTheSizeIsKeptOver
 TEST_P(DesktopMouseXreal, TheCloseButtonAtTheFramesEdgeTakesItsClicksAndTheEdgesBesideItSizeTheFrame) {
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
-  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "zoomed"; }, 30s);
-  ASSERT_TRUE(l) << "the frame did not open maximised";
-  const unsigned long frameXid = l->ByHwnd(frameHwnd_)->Xid();
-  const auto button = [](const UiLayout& now, int id) {
-    return now.Find([id](const UiWindow& w) { return w.Id() == id && w.Visible() && w.Child(); });
-  };
-  std::optional<QPoint> at = Term().Centre(*button(*l, kMouseMaximizeId));
-  ASSERT_TRUE(at);
-  HumanClick(*at);
-  l = Term().WaitFor([](const UiLayout& now) { return FrameState(now) == "normal"; }, 20s);
-  ASSERT_TRUE(l) << "the restore button did not restore the frame";
+  unsigned long frameXid = 0;
+  ASSERT_NO_FATAL_FAILURE(RestoreFrame(&frameXid));
   std::optional<QRect> frame = SettledFrame(frameXid);
   ASSERT_TRUE(frame);
   ASSERT_LT(frame->width(), X().Width()) << "the restored frame is as wide as the screen";
   // Where the close button stands on the screen.
-  l = Term().Layout();
+  std::optional<UiLayout> l = Term().Layout();
   ASSERT_TRUE(l);
   const auto closeRect = [&](const UiLayout& now) {
     const std::optional<QPoint> origin = X().Origin(frameXid);
-    return origin && button(now, kMouseCloseId) ? button(now, kMouseCloseId)->Rect().translated(*origin) : QRect();
+    return origin && TitleButton(now, kMouseCloseId) ? TitleButton(now, kMouseCloseId)->Rect().translated(*origin) : QRect();
   };
   QRect close = closeRect(*l);
   const QPoint insideRight(frame->right() - 1, close.center().y());
@@ -433,6 +443,93 @@ TEST_P(DesktopMouseXreal, TheListsTipGoesWhenThePointerGoesOntoAnotherProgramsWi
       << "back on the list, its tip did not show again";
   Term().Shot("3-back-on-the-list");
   X().DestroyWindow(otherXid);
+}
+
+// The frame restored, the quote board given the keys by a click on gold's name; one click on the
+// title bar's ×: the exit question, which Escape cancels. The keys are back on the board, not on
+// the ×: Space asks nothing. Under a window manager the mini window's ▁ clicked makes it an icon;
+// back by Alt+Tab, Space does not make it an icon again.
+TEST_P(DesktopMouseXreal, ACaptionButtonTakesNoKeysSoSpaceAfterItAsksNothing) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  unsigned long frameXid = 0;
+  ASSERT_NO_FATAL_FAILURE(RestoreFrame(&frameXid));
+  SettledFrame(frameXid);
+
+  // The board takes the keys by a click on gold's name.
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return FindGoldBuyPriceCell(now).has_value(); }, 30s);
+  ASSERT_TRUE(l) << "no gold on the quote board";
+  const std::optional<FoundSpot> price = FindGoldBuyPriceCell(*l);
+  const QString board = price->window->Hwnd();
+  const std::optional<FoundSpot> name = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
+    return w.Hwnd() == board && CellOf(s) == std::make_pair(CellOf(price->spot).first, 0);
+  });
+  ASSERT_TRUE(name);
+  std::optional<QPoint> at = SpotPoint(*name);
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, board); }, 20s)) << "the board took no keys";
+
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  at = Term().Centre(*TitleButton(*l, kMouseCloseId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  const auto asked = [&](const UiLayout& now) {
+    const UiWindow* b = ExitQuestionButton(now, kMouseExitCancel);
+    return b && OnScreen(b->Xid());
+  };
+  ASSERT_TRUE(Term().WaitFor(asked, 20s)) << "the × asked nothing";
+  ASSERT_TRUE(WaitManagerSettled());
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return asked(now) && TakesKeys(now, now.focus); }, 20s))
+      << "the exit question has not the keys";
+  Term().Shot("caption-1-exit-question");
+  X().Key("Escape");
+  l = Term().WaitFor([&](const UiLayout& now) { return !ExitQuestionButton(now, kMouseExitCancel) && TakesKeys(now, board); }, 20s);
+  ASSERT_TRUE(l) << "after Escape the keys are not back on the board (they are on " << [&] {
+    const std::optional<UiLayout> now = Term().Layout();
+    const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
+    return f ? f->Class().toStdString() + " id " + std::to_string(f->Id()) : std::string("nothing");
+  }() << ")";
+  X().Key("space");
+  EXPECT_FALSE(Term().WaitFor(asked, 3s)) << "Space asked to exit again";
+  EXPECT_TRUE(Term().Process().Running());
+  Term().Shot("caption-2-space-asked-nothing");
+
+  if (!GetParam()) return;  // without a window manager no Alt+Tab brings an icon back
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  at = Term().Centre(*TitleButton(*l, kMouseMiniModeId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* b = TitleButton(now, kMouseMiniMinimizeId);
+    return b && b->Xid() && OnScreen(b->Xid());
+  }, 30s);
+  ASSERT_TRUE(l) << "the mini window did not show";
+  ASSERT_TRUE(WaitManagerSettled());
+  const unsigned long mini = l->ByHwnd(TitleButton(*l, kMouseMiniMinimizeId)->Parent())->Xid();
+  const QString miniHwnd = TitleButton(*l, kMouseMiniMinimizeId)->Parent();
+  at = Term().Centre(*TitleButton(*l, kMouseMiniMinimizeId));
+  ASSERT_TRUE(at);
+  HumanClick(*at);
+  ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 3L; }, testwait::Budget(20s))) << "▁ did not make the mini window an icon";
+  Term().Shot("caption-3-mini-icon");
+  // Alt held, Tab, then Alt let go once the window manager took the cycle it started.
+  X().KeyDown("Alt_L");
+  X().Key("Tab");
+  ASSERT_TRUE(WaitManagerSettled());
+  std::this_thread::sleep_for(testwait::Budget(300ms));
+  X().KeyUp("Alt_L");
+  ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 1L; }, testwait::Budget(20s))) << "Alt+Tab did not bring the mini window back";
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(now.focus);
+    return f && TopLevelOf(now, f->Hwnd()) && TopLevelOf(now, f->Hwnd())->Hwnd() == miniHwnd && TakesKeys(now, now.focus);
+  }, 20s)) << "the mini window back has not the keys";
+  Term().Shot("caption-4-mini-back");
+  X().Key("space");
+  ASSERT_TRUE(WaitInputTaken());
+  EXPECT_FALSE(WaitUntil([&] { return X().WmState(mini) == 3L; }, testwait::Budget(3s))) << "Space made the mini window an icon again";
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopMouseXreal, ::testing::Bool(),

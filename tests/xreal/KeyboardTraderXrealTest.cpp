@@ -3,7 +3,7 @@
 // close's grid takes Tab in, its cell takes the keys (marked on the screen), Down moves it, Space
 // leaves a row out, Tab leaves, and the confirm closes the ticked rows only; the stops dialog opens
 // with the keys on its stop-loss tick and sets both levels by Tab, Space, digits and Return (a tick
-// by the pointer leaves the next Tab to its box); a sell limit is placed from F4 by the keys alone;
+// by the pointer gives its box the keys); a sell limit is placed from F4 by the keys alone;
 // a stop ticked in the order form's stops section and the section put away again is not sent, and
 // the section shown again has the tick and the level back. Beyond the trade windows, by the keys
 // alone after the login: a position's row menu opened by Shift+F10 at its row on the positions list
@@ -96,18 +96,6 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
       const UiWindow* box = now.Control(window, id);
       return box && box->Text() == text;
     }, 10s).has_value();
-  }
-  // The screen inside `area` once its drawing has settled (the same across a turn of the program).
-  QImage Settled(const QRect& area) {
-    std::optional<QImage> last;
-    QImage now;
-    Term().WaitFor([&](const UiLayout&) {
-      now = X().Screen().copy(area);
-      const bool steady = last && *last == now;
-      last = now;
-      return steady;
-    }, 10s);
-    return now;
   }
   // Whether the two pictures of a control's area (its keys held, and away) differ on the dotted
   // rectangle `mark` (its edge pixels, in the area's coordinates) and nowhere else: the keyboard's
@@ -255,7 +243,7 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
   ASSERT_TRUE(origin);
   const QRect cellArea(*origin + cell->window->Rect().topLeft() + QPoint(r["x"].toInt(), r["y"].toInt()),
                        QSize(r["w"].toInt(), r["h"].toInt()));
-  const QImage held = Settled(cellArea);
+  const QImage held = SettledScreen(cellArea);
 
   // Space leaves the second row out (its position stays whole): the lots the batch closes read
   // 0.70 of the 1.00 ticked before.
@@ -271,7 +259,7 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
   l = KeyTo("Tab", false, kTraderBatchBandId, "Tab did not leave the grid for the band box");
   ASSERT_TRUE(l);
   std::string what;
-  EXPECT_TRUE(MarkBetween(held, Settled(cellArea), QRect(1, 1, cellArea.width() - 1, cellArea.height() - 1), &what))
+  EXPECT_TRUE(MarkBetween(held, SettledScreen(cellArea), QRect(1, 1, cellArea.width() - 1, cellArea.height() - 1), &what))
       << "the cell's keyboard mark: " << what;
   l = KeyTo("Tab", true, kTraderBatchGridId, "Shift+Tab did not come back into the grid");
   ASSERT_TRUE(l);
@@ -295,10 +283,11 @@ TEST_P(KeyboardTraderXreal, TheBatchGridTakesTabArrowsAndSpaceAndTheConfirmClose
   Term().Shot("batch-5-closed");
 }
 
-// A gold buy's stops dialog from its row's menu: the keys are on the stop-loss tick (its mark on
-// the screen); Space ticks it and fills the nearest level; Tab takes the keys into its box with
-// the level selected; a level typed there. The take-profit ticked with the pointer; Tab goes to
-// its box, a level typed. Return: the broker books both levels as typed.
+// A gold buy's stops dialog from its row's menu: the keys are on the stop-loss tick; Space ticks
+// it and fills the nearest level; Tab and Shift+Tab: the tick's mark on the screen once the keys
+// moved; Tab takes the keys into its box with the level selected; a level typed there. The
+// take-profit ticked with the pointer: its box has the keys with its level selected, a level
+// typed. Return: the broker books both levels as typed.
 TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndReturn) {
   const DWORD id = DWORD(SeedGoldPosition(0.10));
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
@@ -334,19 +323,25 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
   ASSERT_TRUE(opened) << "Space on the stop-loss tick opened no level";
   const double nearest = opened->toDouble();
   ASSERT_GT(nearest, 100);
-  const QImage held = Settled(tickArea);
+  // The dialog came by the pointer (the row's menu): the mark shows once keys move the keyboard.
+  // Tab to the box and Shift+Tab back: the tick is marked; Tab again takes the keys into the box.
+  l = KeyTo("Tab", false, kTraderStopLossEditId, "Tab from the tick did not reach its box");
+  ASSERT_TRUE(l);
+  l = KeyTo("Tab", true, kTraderStopLossBoxId, "Shift+Tab from the box did not come back to the tick");
+  ASSERT_TRUE(l);
+  const QImage held = SettledScreen(tickArea);
   l = KeyTo("Tab", false, kTraderStopLossEditId, "Tab from the tick did not reach its box");
   ASSERT_TRUE(l);
   // Away from the tick now: its mark (round the whole tick) is gone.
   std::string what;
-  EXPECT_TRUE(MarkBetween(held, Settled(tickArea), QRect(QPoint(0, 0), tickArea.size()), &what))
+  EXPECT_TRUE(MarkBetween(held, SettledScreen(tickArea), QRect(QPoint(0, 0), tickArea.size()), &what))
       << "the tick's keyboard mark: " << what;
   // A level a dollar and a half farther from the price than the nearest, typed over the selected one.
   const QString stopLoss = QString::number(std::floor(nearest) - 1.5, 'f', 2);
   ASSERT_TRUE(TypedInto(dialog, kTraderStopLossEditId, stopLoss))
       << "the box does not read " << stopLoss.toStdString() << " (the typed level did not replace the selected one)";
 
-  // The take-profit ticked with the pointer; the next Tab reaches its box.
+  // The take-profit ticked with the pointer: its box takes the keys with the level it filled in.
   l = Term().Layout();
   ASSERT_TRUE(l);
   at = Term().Centre(*l->Control(dialog, kTraderTakeProfitBoxId));
@@ -354,12 +349,10 @@ TEST_P(KeyboardTraderXreal, TheStopsDialogSetsBothLevelsByTabSpaceDigitsAndRetur
   HumanClick(*at);
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* box = now.Control(dialog, kTraderTakeProfitEditId);
-    return box && box->Enabled() && box->Text().contains('.') && KeysOn(now, kTraderTakeProfitBoxId);
+    return box && box->Enabled() && box->Text().contains('.') && KeysOn(now, kTraderTakeProfitEditId);
   }, 10s);
-  ASSERT_TRUE(l) << "a click on the take-profit tick opened no level";
+  ASSERT_TRUE(l) << "a click on the take-profit tick opened no level with the keys";
   const double nearestProfit = l->Control(dialog, kTraderTakeProfitEditId)->Text().toDouble();
-  l = KeyTo("Tab", false, kTraderTakeProfitEditId, "Tab after the click on the tick did not reach its box");
-  ASSERT_TRUE(l);
   const QString takeProfit = QString::number(std::ceil(nearestProfit) + 2.5, 'f', 2);
   ASSERT_TRUE(TypedInto(dialog, kTraderTakeProfitEditId, takeProfit))
       << "the take-profit box does not read " << takeProfit.toStdString();

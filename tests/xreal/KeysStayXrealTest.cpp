@@ -4,7 +4,8 @@
 // the keys after it go on), the keyboard wizard opens over none of them and the broker books the
 // lots typed; a code picked in the wizard reaches the chart and the tick pane beside it, on the
 // default page and on a page with quote cards; a style change keeps the product; a dialog opened
-// while the floating order panel has the keyboard gets it.
+// while the floating order panel has the keyboard gets it; Return held over a one-click order's
+// outcome sends nothing more.
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
+#include "platform/wire/SessionCommands.h"
 
 namespace xreal {
 namespace {
@@ -919,6 +921,51 @@ TEST_P(KeysStayXreal, TabWalksTheTradeSettingsLotsTab) {
   X().Key("space");
   EXPECT_TRUE(WaitUntil([&] { return mark() != chosen; }, 10s)) << "Space did not choose the radio";
   Term().Shot("tab-trade-settings-space");
+}
+
+// Double-click trading; on the quote cards, one double click on gold's buy: one order, its outcome
+// in the one-click panel. A finger resting on Return there for 1.5 s (the server repeating it)
+// sends nothing more: the broker received the one order and holds one position more.
+TEST_P(KeysStayXreal, AReturnHeldOverTheOneClickOutcomeSendsNothingMore) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  ASSERT_NO_FATAL_FAILURE(TradeByDoubleClick());
+  ASSERT_NO_FATAL_FAILURE(ClickQuoteRow());
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("圖表")}, {{QString::fromUtf8("報價卡片")}})) << "no quote cards in the Charts menu";
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const std::optional<StayCard> gold = Card(now, kStayGold);
+    return gold && Spot(now, gold->buy.c_str());
+  }, 30s);
+  ASSERT_TRUE(l) << "no card of gold with its buy button";
+  const std::string buy = Card(*l, kStayGold)->buy;
+  const auto orders = [&] {
+    return Brk().Server().WithBroker(
+        [](demo::Broker& b) { return b.Journal().Requests(demo::ServerKind::kTrade, wire::CMD_ORDER_ADD).size(); });
+  };
+  const std::size_t ordersBefore = orders(), positionsBefore = Positions().size();
+  std::optional<QPoint> at = SpotPoint(*Spot(*l, buy.c_str()));
+  ASSERT_TRUE(at);
+  X().MoveTo(*at);
+  Term().Layout();
+  X().DoubleClick(*at);
+  const QString ok = QString::fromUtf8("確定");
+  const auto outcome = [&](const UiLayout& now) {
+    return now.Find([&](const UiWindow& w) {
+      const UiWindow* top = now.ByHwnd(w.Parent());
+      return w.Child() && w.Visible() && w.Text() == ok && top && !top->Child() && top->Visible();
+    });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return outcome(now) && Positions().size() == positionsBefore + 1; }, 30s);
+  ASSERT_TRUE(l) << "the double click on the card placed no order with its outcome shown";
+  Term().Shot("held-1-one-click-outcome");
+  X().KeyDown("Return");
+  std::this_thread::sleep_for(1500ms);
+  X().KeyUp("Return");
+  std::this_thread::sleep_for(testwait::Budget(1500ms));
+  Term().Layout();
+  EXPECT_EQ(orders(), ordersBefore + 1) << "Return held over the outcome sent orders";
+  EXPECT_EQ(Positions().size(), positionsBefore + 1);
+  Term().Shot("held-2-after-return-held");
 }
 
 std::string KeysStayWindowManagerName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "NoWindowManager"; }

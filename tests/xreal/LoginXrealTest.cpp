@@ -1,9 +1,12 @@
-// The login window on a real X display: a user types with the keyboard and clicks with the pointer.
+// The login window on a real X display: a user types with the keyboard and clicks with the pointer;
+// its check box and login button show the keyboard's mark once keys move the keyboard, not after a
+// click.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "XrealKit.h"
 #include "platform/wire/SessionCommands.h"
@@ -11,12 +14,17 @@
 namespace xreal {
 namespace {
 
+constexpr int kLoginRememberId = 896;  // 記住我
+
+// The logins the broker received.
+size_t LoginsSentTo(Broker& broker) {
+  return broker.Server().WithBroker(
+      [](demo::Broker& b) { return b.Journal().Requests(demo::ServerKind::kTrade, wire::CMD_USER_LOGIN).size(); });
+}
+
 class LoginXreal : public XrealTest {
  protected:
-  size_t LoginsSent() {
-    return Brk().Server().WithBroker(
-        [](demo::Broker& b) { return b.Journal().Requests(demo::ServerKind::kTrade, wire::CMD_USER_LOGIN).size(); });
-  }
+  size_t LoginsSent() { return LoginsSentTo(Brk()); }
   std::optional<QPoint> ControlCentre(int id) {
     std::optional<UiLayout> l = Term().Layout();
     if (!l) return std::nullopt;
@@ -162,6 +170,71 @@ TEST_F(LoginXreal, CancelEndsTheProgram) {
   X().Click(*cancel);
   EXPECT_TRUE(Term().Process().WaitExit(30s).has_value()) << "the program still runs after Cancel";
 }
+
+// The login window filled in by the pointer and the keys; 記住我 clicked twice (ticked and back):
+// it has the keys and is drawn as without them. Tab and Shift+Tab: its mark shows; Tab on to 登錄:
+// the mark is there, 記住我 is plain again; Space lets one login go.
+class LoginKeysXreal : public XrealBareOrOpenboxTest {};
+
+TEST_P(LoginKeysXreal, TheCheckBoxAndTheLoginButtonShowTheMarkOnceKeysMoveTheKeyboard) {
+  ASSERT_TRUE(Term().Start());
+  ASSERT_TRUE(WaitForLoginWindow()) << "the login window did not show";
+  ASSERT_NO_FATAL_FAILURE(FillLogin("80001", "demo123"));
+  std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* remember = l->Control(loginHwnd_, kLoginRememberId);
+  const UiWindow* login = l->Control(loginHwnd_, kLoginButtonId);
+  ASSERT_TRUE(remember && login);
+  const QString rememberHwnd = remember->Hwnd(), loginButton = login->Hwnd();
+  const auto area = [&](const UiWindow& w) {
+    const std::optional<QPoint> origin = X().Origin(w.Xid());
+    return origin ? QRect(*origin + w.Rect().topLeft(), w.Rect().size()) : QRect();
+  };
+  const QRect rememberArea = area(*remember), loginArea = area(*login);
+  ASSERT_FALSE(rememberArea.isEmpty() || loginArea.isEmpty());
+  const std::optional<QPoint> tick = Term().Centre(*remember);
+  ASSERT_TRUE(tick);
+  // The pointer rests away from both, so that neither shows the pointer's hover.
+  const QPoint rest = rememberArea.topLeft() + QPoint(-40, -40);
+  X().MoveTo(rest);
+  ASSERT_TRUE(WaitInputTaken());
+  const QImage rememberAway = SettledScreen(rememberArea), loginAway = SettledScreen(loginArea);
+
+  for (int i = 0; i < 2; ++i) HumanClick(*tick);
+  X().MoveTo(rest);
+  ASSERT_TRUE(WaitInputTaken());
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, rememberHwnd); }, 10s))
+      << "the clicks did not give 記住我 the keys";
+  EXPECT_EQ(SettledScreen(rememberArea), rememberAway) << "記住我 clicked shows a mark";
+  Term().Shot("1-remember-clicked");
+
+  X().Key("Tab");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !TakesKeys(now, rememberHwnd); }, 10s)) << "Tab did not move the keys";
+  X().Key("Tab", true);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, rememberHwnd); }, 10s))
+      << "Shift+Tab did not bring the keys back to 記住我";
+  EXPECT_NE(SettledScreen(rememberArea), rememberAway) << "記住我 reached by the keys shows no mark";
+  Term().Shot("2-remember-by-keys");
+
+  for (int tabs = 0; tabs < 6 && !TakesKeys(*Term().Layout(), loginButton); ++tabs) {
+    const std::optional<UiLayout> before = Term().Layout();
+    ASSERT_TRUE(before);
+    X().Key("Tab");
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus != before->focus; }, 10s));
+  }
+  ASSERT_TRUE(TakesKeys(*Term().Layout(), loginButton)) << "Tab does not reach 登錄";
+  EXPECT_NE(SettledScreen(loginArea), loginAway) << "登錄 reached by the keys shows no mark";
+  EXPECT_EQ(SettledScreen(rememberArea), rememberAway) << "記住我 keeps a mark without the keys";
+  Term().Shot("3-login-by-keys");
+
+  X().Key("space");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return LoginsSentTo(Brk()) == 1; }, 30s)) << "Space on 登錄 sent no login";
+  std::this_thread::sleep_for(testwait::Budget(1s));
+  EXPECT_EQ(LoginsSentTo(Brk()), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LoginKeysXreal, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "UnderOpenbox" : "Bare"; });
 
 }  // namespace
 }  // namespace xreal

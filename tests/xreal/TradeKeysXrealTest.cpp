@@ -3,14 +3,19 @@
 // Return closes nothing, Tab to 確定 and Return closes the lots 手數 shows. The stops dialog: a level
 // refused, the box answered with Return, "1.05" typed at once reads 1.05 and is booked at 1.05. The
 // order form opened by F4, the tool bar's 下單 and 交易 > 新訂單 takes "5" as 5; after its result page
-// (繼續下單) by Return the digits typed go to 手數.
+// (繼續下單) by Return the digits typed go to 手數. A finger resting on Return (the X server repeating
+// it) sends one request in the form, the close, the batch close and a change of a pending order; a
+// click on the form's sell and a lots preset leaves Return to confirm, and a preset acts as Space
+// comes up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
+#include "platform/wire/SessionCommands.h"
 
 namespace xreal {
 namespace {
@@ -25,6 +30,11 @@ constexpr int kKeysFormPriceId = 1557;      // the order form's 可接受價格
 constexpr int kKeysFormConfirmId = 1362;    // its confirm (on the result page: 繼續下單)
 // The program's double-click interval: a confirm within it of the one that placed an order is dropped.
 constexpr auto kKeysDoubleClickInterval = 500ms;
+constexpr int kKeysPendingGridId = 1372;    // the order panel's pending orders
+constexpr int kKeysFormSellRadioId = 2201;  // the order form's 賣出
+constexpr int kKeysFormPresetOneId = 9003;  // its lot preset "1"
+// How long a finger rests on a held key: the X server repeats it after 660 ms, then 25 times a second.
+constexpr auto kKeysHeld = 1500ms;
 
 class TradeKeysXreal : public XrealBareOrOpenboxTest {
  protected:
@@ -88,6 +98,65 @@ class TradeKeysXreal : public XrealBareOrOpenboxTest {
       return shown == expected;
     }, 10s).has_value();
     ASSERT_TRUE(read) << "\"" << text << "\" typed reads \"" << shown.toStdString() << "\", not \"" << expected.toStdString() << "\"";
+  }
+  // The requests of trading the broker received: orders, closes, changes, cancels and stops.
+  std::size_t TradeRequests() {
+    return Brk().Server().WithBroker([](demo::Broker& b) {
+      std::size_t n = 0;
+      for (WORD command : {wire::CMD_ORDER_ADD, wire::CMD_ORDER_UPDATE, wire::CMD_ORDER_MODIFY, wire::CMD_ORDER_CANCEL,
+                           wire::CMD_POSITION_UPDATE})
+        n += b.Journal().Requests(demo::ServerKind::kTrade, command).size();
+      return n;
+    });
+  }
+  std::vector<VRM2_DATA_ORDER> BrokerOrders() {
+    return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().OrdersOf(80001); });
+  }
+  // Return held down as a finger rests on it, the server repeating it, then let go; `requests`
+  // are the trade requests it should have sent: the test fails unless exactly that many reached the
+  // broker once the program has gone round its loop and the broker's answers are in (and, in the
+  // time more repeats would have taken, no more came).
+  void HoldReturn(std::size_t requests, const std::string& what) {
+    const std::size_t before = TradeRequests();
+    X().KeyDown("Return");
+    std::this_thread::sleep_for(kKeysHeld);
+    X().KeyUp("Return");
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return TradeRequests() >= before + requests; }, 30s))
+        << what << ": Return held down sent " << TradeRequests() - before << " requests, not " << requests;
+    std::this_thread::sleep_for(testwait::Budget(kKeysHeld));
+    Term().Layout();
+    EXPECT_EQ(TradeRequests() - before, requests) << what << ": Return held down sent more than one press does";
+  }
+  // The order panel's page `n` (0 positions, 1 pending orders) chosen by a click on its tab.
+  void ShowPanelTab(int n) {
+    const QString name = QString("tab:%1").arg(n);
+    // The spot is looked up in the layout kept: it points into the layout it was found in.
+    const auto find = [&](const UiLayout& now) {
+      return FindSpot(now, [&](const UiWindow& w, const QJsonObject& sp) {
+        return w.Visible() && sp["name"].toString() == name && w.Spot("account-label:0").has_value();
+      });
+    };
+    const std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return find(now).has_value(); }, 30s);
+    ASSERT_TRUE(l) << "the order panel shows no page " << n;
+    std::optional<QPoint> at = SpotPoint(*find(*l));
+    ASSERT_TRUE(at);
+    HumanClick(*at);
+  }
+  // The menu of the row of `grid` that shows `key`, and its item `item` chosen.
+  void RowMenu(int grid, const QString& key, const QString& item) {
+    const auto find = [&](const UiLayout& now) {
+      return FindSpot(now, [&](const UiWindow& w, const QJsonObject& sp) {
+        return w.Id() == grid && w.Visible() && CellOf(sp).first >= 1 && sp["text"].toString() == key;
+      });
+    };
+    const std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return find(now).has_value(); }, 30s);
+    ASSERT_TRUE(l) << "the list shows no row of " << key.toStdString();
+    std::optional<QPoint> at = SpotPoint(*find(*l));
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    Term().Layout();
+    X().Click(*at, 3);
+    ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return t == item; })) << "the row's menu offers no " << item.toStdString();
   }
   // The order form (its price box's parent) shown on the screen, or null.
   const UiWindow* Form(const UiLayout& now) {
@@ -270,6 +339,155 @@ TEST_P(TradeKeysXreal, TheFormTakesItsFirstDigitsInTheBoxWithTheKeys) {
   ASSERT_NO_FATAL_FAILURE(FormTakesFiveAsFive("menu", [&] {
     ASSERT_TRUE(ChooseMenu({QString::fromUtf8("交易")}, {{QString::fromUtf8("新訂單")}})) << "no 新訂單 in the 交易 menu";
   }));
+}
+
+// A finger resting on Return acts once. The order form from F4 with the band 500: Return held
+// 1.5 s (the server repeating it) places one order and the result page stays; the next press is
+// the trader's 繼續下單, which brings the form back with the keys in 手數.
+TEST_P(TradeKeysXreal, AReturnHeldDownInTheOrderFormPlacesOneOrder) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  ASSERT_TRUE(WaitInputTaken());
+  X().Key("F4");
+  QString form, price;
+  ASSERT_NO_FATAL_FAILURE(FormWithKeysInPrice("held", &form, &price));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "5"));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "00", "500"));
+  const std::size_t positions = BrokerPositions().size();
+  ASSERT_NO_FATAL_FAILURE(HoldReturn(1, "the order form"));
+  EXPECT_EQ(BrokerPositions().size(), positions + 1) << "the broker's book holds another number of new positions";
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* next = now.Control(form, kKeysFormConfirmId);
+    return next && next->Visible() && next->Text() == QStringLiteral("繼續下單");
+  }, 30s);
+  ASSERT_TRUE(l) << "the result page did not stay after the key came up";
+  Term().Shot("held-1-one-order");
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* box = now.Control(form, kKeysCloseLotsId);
+    return box && TakesKeys(now, box->Hwnd());
+  }, 20s)) << "the next Return did not bring the form back (the keys are on " << KeysAt() << ")";
+  Term().Shot("held-2-next-press");
+  EXPECT_EQ(BrokerPositions().size(), positions + 1);
+}
+
+// Return held 1.5 s in the close of a 0.50 position with 0.20 typed closes 0.20 once; on the
+// batch close's 確定, with what is left listed (three positions), it closes each once; in the
+// change of a resting buy limit, with a price typed, it sends one change, and the book holds that
+// price.
+TEST_P(TradeKeysXreal, AReturnHeldDownClosesChangesAndClosesTheBatchOnce) {
+  const DWORD others[2] = {DWORD(SeedGoldPosition(0.30)), DWORD(SeedGoldPosition(0.20))};
+  const DWORD id = DWORD(SeedGoldPosition(0.50));  // the newest: the list's first row
+  const DWORD limit = DWORD(SeedGoldLimit(2000.00, 0.10));
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+
+  std::optional<QString> dialog = OpenClose(id, "0.50");
+  ASSERT_TRUE(dialog);
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(Term().Layout()->focus, "0.20"));
+  ASSERT_NO_FATAL_FAILURE(HoldReturn(1, "the close"));
+  EXPECT_DOUBLE_EQ(BrokerLots(id), 0.30) << "the close closed another number of lots";
+  Term().Shot("held-close");
+  X().Key("Escape");
+
+  ASSERT_TRUE(OpenBatchClose());
+  QString batch;
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* f = now.ByHwnd(now.focus);
+    if (!f || f->Id() != 1557 || !TakesKeys(now, now.focus)) return false;
+    batch = f->Parent();
+    return true;
+  }, 20s)) << "the batch close has not the keys in its band box (they are on " << KeysAt() << ")";
+  // The batch goes out by its 確定 only.
+  ASSERT_NO_FATAL_FAILURE(TabTo(batch, kKeysConfirmId, 2));
+  ASSERT_NO_FATAL_FAILURE(HoldReturn(3, "the batch close"));
+  for (DWORD p : {id, others[0], others[1]}) EXPECT_EQ(BrokerLots(p), 0) << "position " << p << " is open still";
+  Term().Shot("held-batch");
+  X().Key("Escape");
+
+  ASSERT_NO_FATAL_FAILURE(ShowPanelTab(1));
+  ASSERT_NO_FATAL_FAILURE(RowMenu(kKeysPendingGridId, QString::number(limit), QStringLiteral("修改")));
+  QString form, price;
+  ASSERT_NO_FATAL_FAILURE(FormWithKeysInPrice("held-change", &form, &price));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "1995.00"));
+  ASSERT_NO_FATAL_FAILURE(HoldReturn(1, "the change of a pending order"));
+  const std::vector<VRM2_DATA_ORDER> orders = BrokerOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_DOUBLE_EQ(orders[0].price, 1995.00);
+  Term().Shot("held-change");
+}
+
+// F4, one click on 賣出 and one on the preset "1": the keys are in 手數 (1.00, selected); Return
+// places a sell of 1.00 lots. Back on the form (Return: 繼續下單), "0.30" typed over the lots and
+// Tab walked to the preset "1": it shows its mark; Space held there 1.5 s leaves the lots as
+// typed while it is down, and they read 1.00 once it comes up.
+TEST_P(TradeKeysXreal, AClickOnASideAndAPresetLeavesReturnToConfirm) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  ASSERT_TRUE(WaitInputTaken());
+  X().Key("F4");
+  QString form, price;
+  ASSERT_NO_FATAL_FAILURE(FormWithKeysInPrice("click", &form, &price));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "5"));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(price, "00", "500"));
+  for (int id : {kKeysFormSellRadioId, kKeysFormPresetOneId}) {
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l);
+    const UiWindow* c = l->Control(form, id);
+    ASSERT_NE(c, nullptr) << "no control " << id;
+    std::optional<QPoint> at = Term().Centre(*c);
+    ASSERT_TRUE(at);
+    HumanClick(*at);
+  }
+  QString lots;
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* box = now.Control(form, kKeysCloseLotsId);
+    if (!box || box->Text() != "1.00" || !TakesKeys(now, box->Hwnd())) return false;
+    lots = box->Hwnd();
+    return true;
+  }, 20s);
+  ASSERT_TRUE(l) << "after the clicks the keys are on " << KeysAt() << ", not in 手數 with 1.00";
+  Term().Shot("click-1-preset-clicked");
+  const std::size_t positions = BrokerPositions().size();
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return BrokerPositions().size() == positions + 1; }, 30s))
+      << "Return after the clicks placed no order";
+  const std::vector<_st_Data2_Pos> now = BrokerPositions();
+  const auto placed = std::max_element(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.PositionId < b.PositionId; });
+  EXPECT_EQ(placed->direction, 2) << "not a sell";
+  EXPECT_DOUBLE_EQ(placed->volume, 1.00);
+  Term().Shot("click-2-sold");
+
+  // At a person's pace, the result page's 繼續下單 by Return: the form back with the keys in 手數.
+  std::this_thread::sleep_for(kKeysDoubleClickInterval + 200ms);
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, lots); }, 20s))
+      << "Return on the result page left the keys on " << KeysAt();
+  ASSERT_NO_FATAL_FAILURE(TypeAndRead(lots, "0.30"));
+  ASSERT_NO_FATAL_FAILURE(TabTo(form, kKeysFormPresetOneId, 4));
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* preset = l->Control(form, kKeysFormPresetOneId);
+  ASSERT_NE(preset, nullptr);
+  const QString presetHwnd = preset->Hwnd();
+  const std::optional<QPoint> origin = X().Origin(preset->Xid());
+  ASSERT_TRUE(origin);
+  const QRect area(*origin + preset->Rect().topLeft(), preset->Rect().size());
+  const QImage marked = X().Screen().copy(area);
+  Term().Shot("click-3-preset-by-tab");
+  X().KeyDown("space");
+  std::this_thread::sleep_for(kKeysHeld);
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  EXPECT_EQ(TextOf(*l, lots).toStdString(), "0.30") << "the preset acted while Space was still down";
+  X().KeyUp("space");
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TextOf(now, lots) == "1.00"; }, 10s))
+      << "Space let go on the preset left the lots at " << TextOf(*Term().Layout(), lots).toStdString();
+  // Shift+Tab away: the preset's face without the keys differs from its face with them (the mark).
+  X().Key("Tab", true);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus != presetHwnd; }, 10s));
+  Term().Layout();
+  EXPECT_NE(X().Screen().copy(area), marked) << "the preset showed no mark with the keys on it";
 }
 
 INSTANTIATE_TEST_SUITE_P(, TradeKeysXreal, ::testing::Bool(),

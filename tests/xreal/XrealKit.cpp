@@ -310,6 +310,17 @@ void XServer::Chord(const char* modifier, const char* keysym) {
   XSync(dpy_, False);
 }
 
+void XServer::KeyDown(const char* keysym) {
+  XAutoRepeatOn(dpy_);
+  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym)), True, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XServer::KeyUp(const char* keysym) {
+  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym)), False, CurrentTime);
+  XSync(dpy_, False);
+}
+
 void XServer::Type(const std::string& text) {
   // The keys of a US layout: the shifted ones with Shift.
   static const struct {
@@ -1133,6 +1144,39 @@ unsigned long XrealTest::SeedGoldPosition(double lots) {
     book.positions[p.PositionId] = p;
     return static_cast<unsigned long>(p.PositionId);
   });
+}
+
+unsigned long XrealTest::SeedGoldLimit(double price, double lots) {
+  return Brk().Server().WithBroker([price, lots](demo::Broker& b) {
+    demo::BrokerBook& book = b.Book();
+    VRM2_DATA_ORDER order;
+    order.id = book.NextOrderId();
+    order.groupId = demo::BrokerBook::kGroupId;
+    order.accountId = 80001;
+    order.direction = 1;
+    order.type = 2;
+    order.status = 1;
+    order.symbol = book.FindSymbolByName(u"XAUUSD")->Name;
+    order.volume = lots;
+    order.price = price;
+    order.time = book.Now();
+    order.userId = book.FindAccount(80001)->userId;
+    order.validity = 2;
+    book.orders[order.id] = order;
+    return static_cast<unsigned long>(order.id);
+  });
+}
+
+QImage XrealTest::SettledScreen(const QRect& area) {
+  std::optional<QImage> last;
+  QImage now;
+  Term().WaitFor([&](const UiLayout&) {
+    now = X().Screen().copy(area);
+    const bool steady = last && *last == now;
+    last = now;
+    return steady;
+  }, 10s);
+  return now;
 }
 
 const UiWindow* XrealTest::DialogWith(const UiLayout& l, int id) {

@@ -92,6 +92,10 @@ class XServer {
   void Key(const char* keysym, bool shift = false);
   // One key held down with a modifier key ("Alt_L", "Control_L"), as a chord.
   void Chord(const char* modifier, const char* keysym);
+  // A key by its X key name taken down and left down, as a finger rests on it: the server's own
+  // auto-repeat is on and repeats it as a keyboard does until KeyUp lets it go.
+  void KeyDown(const char* keysym);
+  void KeyUp(const char* keysym);
   // ASCII letters, digits, spaces and the punctuation of addresses and formulas (. , : ; - _ ( )
   // = / +), one key per character.
   void Type(const std::string& text);
@@ -408,6 +412,11 @@ class XrealTest : public ::testing::Test {
   // A buy of `lots` lots of gold by the demo account 80001 at 2300.00, put into the book of the
   // broker in this process (before the login, so the terminal lists it); the position's id.
   unsigned long SeedGoldPosition(double lots);
+  // A buy limit of `lots` lots of gold by 80001 at `price`, good till cancelled, put into the
+  // broker's book the same way; the order's id.
+  unsigned long SeedGoldLimit(double price, double lots);
+  // The screen inside `area` once its drawing has settled (the same across a turn of the program).
+  QImage SettledScreen(const QRect& area);
   // The shown top-level window that holds a shown control `id`.
   static const UiWindow* DialogWith(const UiLayout& l, int id);
   // The batch close opened as the user does: the first position's row on the order panel, then the

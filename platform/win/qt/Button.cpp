@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <type_traits>
 
 #include "platform/win/qt/ControlWidget.h"
 #include "platform/win/qt/GdiObjectData.h"
@@ -26,6 +30,35 @@ class OwnerDrawButton : public QPushButton {
   ButtonNative* native_;
 };
 
+// A push button, check box or radio with the desktop's keyboard mark: while it holds the keyboard
+// and its window shows the keyboard's cues, a dotted rectangle inside the face or round the label,
+// in the label's colour, readable on whatever colours the program gives the window (the style's own
+// frame, in the highlight colour, is lost on a dark one). A control the program draws itself draws
+// its own mark.
+template <class Base>
+class MarkedButton : public ControlWidget<Base> {
+ public:
+  using ControlWidget<Base>::ControlWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (this->native_ && this->native_->PaintControl(this)) return;
+    Base::paintEvent(e);
+    if (!this->hasFocus() || !this->window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    QStyleOptionButton option;
+    this->initStyleOption(&option);
+    constexpr bool push = std::is_same_v<Base, QPushButton>;
+    const QStyle::SubElement element = push                               ? QStyle::SE_PushButtonFocusRect
+                                       : std::is_same_v<Base, QCheckBox> ? QStyle::SE_CheckBoxFocusRect
+                                                                          : QStyle::SE_RadioButtonFocusRect;
+    const QRect mark = this->style()->subElementRect(element, &option, this);
+    QPainter p(this);
+    p.setPen(QPen(this->palette().color(push ? QPalette::ButtonText : QPalette::WindowText), 1, Qt::DotLine));
+    const int inset = push ? 3 : 0;  // inside the face's edge
+    p.drawRect(mark.adjusted(inset, inset, -1 - inset, -1 - inset));
+  }
+};
+
 class ButtonNative : public NativeWindow {
  public:
   bool IsQtControl() const override { return true; }
@@ -45,15 +78,15 @@ class ButtonNative : public NativeWindow {
     if (Kind() == BS_OWNERDRAW) {
       button_ = new OwnerDrawButton(this, parentWidget);
     } else if (IsCheck()) {
-      auto* box = new ControlWidget<QCheckBox>(this, caption, parentWidget);
+      auto* box = new MarkedButton<QCheckBox>(this, caption, parentWidget);
       box->setTristate(Kind() == BS_3STATE || Kind() == BS_AUTO3STATE);
       button_ = box;
     } else if (IsRadio()) {
-      auto* radio = new ControlWidget<QRadioButton>(this, caption, parentWidget);
+      auto* radio = new MarkedButton<QRadioButton>(this, caption, parentWidget);
       radio->setAutoExclusive(false);  // groups follow WS_GROUP, kept below
       button_ = radio;
     } else {
-      auto* push = new ControlWidget<QPushButton>(this, caption, parentWidget);
+      auto* push = new MarkedButton<QPushButton>(this, caption, parentWidget);
       push->setAutoDefault(false);
       button_ = push;
     }

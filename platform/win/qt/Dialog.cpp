@@ -350,6 +350,10 @@ BOOL IsDialogMessageW(HWND dlg, MSG* msg) {
       return TRUE;
     case VK_RETURN: {
       if (code & DLGC_WANTALLKEYS) return FALSE;
+      // A key held down acts once: its repeats (the previous-state bit set) neither click a
+      // button nor carry out the default action again, so a finger resting on Return confirms,
+      // sends or answers one box only; the next press is the user's next choice.
+      if (msg->lParam & kKeyPreviousState) return TRUE;
       // A push button that holds the keyboard takes Return as its click, whatever the dialog's
       // default is: Return on a focused Cancel cancels. Only when no button holds it does Return
       // carry out the dialog's default action.

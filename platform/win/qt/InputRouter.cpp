@@ -18,6 +18,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/Edit.h"
+#include "platform/win/qt/HeldKeys.h"
 #include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/NativeWindow.h"
 #include "platform/win/qt/QtDispatcher.h"
@@ -109,6 +110,7 @@ void CInputRouter::Install() {
   CQtDispatcher::Install();
   g_router = new CInputRouter;
   g_router->setParent(app);
+  g_router->heldKeys_ = new CHeldKeys(g_router);
   QObject::connect(g_router, &QObject::destroyed, [] {
     g_router = nullptr;
     CMessageQueue::Instance().SetPreTranslateHook(nullptr);
@@ -576,6 +578,12 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     e->accept();
     return true;
   }
+  if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) && button != 2) {
+    // A click by the pointer hides the keyboard's cues of its window, as the desktop does (the
+    // middle button clicks no control).
+    lastInputKey_ = false;
+    ShowKeyboardCues(h, false);
+  }
   const HWND focusBefore = Focus();
   bool pass = send(m);
   if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease && !enter && IsWindow(h))
@@ -714,18 +722,39 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
     e->accept();
     return true;
   }
+  CHeldKeys::Verdict verdict;
+  if (e == forwarded_.event) {
+    verdict = forwarded_.verdict;
+  } else {
+    verdict = heldKeys_->Judge(receiver, e);
+    if (verdict == CHeldKeys::Verdict::kHeldBack) {
+      e->accept();
+      return true;
+    }
+  }
+  const bool repeat = verdict == CHeldKeys::Verdict::kRepeat;
   if (QWidget* target = KeyTargetElsewhere(receiver)) {
     // The key goes where the program put its focus, as a copy sent there.
-    std::unique_ptr<QEvent> copy(e->clone());
+    std::unique_ptr<QKeyEvent> copy(static_cast<QKeyEvent*>(e->clone()));
+    const Forwarded outer = std::exchange(forwarded_, Forwarded{copy.get(), verdict});
     QCoreApplication::sendEvent(target, copy.get());
+    forwarded_ = outer;
     e->accept();
     return true;
   }
   Remember(receiver, e);
-  NativeWindow* n = NativeWindow::Owning(receiver);
-  if (!n) return false;
   bool press = e->type() == QEvent::KeyPress;
-  if (!press && e->isAutoRepeat()) {
+  NativeWindow* n = NativeWindow::Owning(receiver);
+  if (!n) {
+    // The toolkit's own windows (a message box, a file dialog) take a held Return once, as the
+    // program's dialogs do: its repeats answer nothing.
+    if (press && repeat && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+      e->accept();
+      return true;
+    }
+    return false;
+  }
+  if (!press && repeat) {
     // Held keys repeat presses only; the release of a repeat is no message.
     if (n->IsQtControl()) return false;
     e->accept();
@@ -733,7 +762,9 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
   }
   int vk = VirtualKeyOfQtKey(e->key(), unsigned(e->modifiers()));
   auto& keys = CKeyboardState::Instance();
-  bool wasDown = vk && keys.IsDown(vk);
+  // A press's previous state is down only for a held key's repeat (a key whose release went to
+  // another program is a new press when it comes down again).
+  bool wasDown = repeat;
   if (vk) {
     if (press) keys.Press(vk);
     else keys.Release(vk);
@@ -747,6 +778,8 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
   bool alt = keys.IsDown(VK_MENU) && vk != VK_MENU;
   bool sys = alt || vk == VK_MENU || vk == VK_F10;
   bool pass = true, swallowed = false;
+  const HWND focusBefore = Focus();
+  if (press && vk) lastInputKey_ = true;
   if (vk) {
     MSG m;
     m.hwnd = h;
@@ -774,9 +807,17 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
       pass = pass && charPassed;
     }
   }
+  // Keys that move the keyboard (Tab, the arrows of a group, a key that opens a window) show the
+  // keyboard's cues in the window it is in now.
+  if (press && vk && Focus() && (Focus() != focusBefore || vk == VK_TAB)) ShowKeyboardCues(Focus(), true);
   if (pass && !swallowed && IsWindow(h) && NativeWindow::Find(h) == n && n->IsQtControl()) return false;
   e->accept();
   return true;
+}
+
+void CInputRouter::ShowKeyboardCues(HWND in, bool shown) {
+  const HWND top = GetAncestorWindow(in);
+  if (top) SendMessageW(top, WM_CHANGEUISTATE, MAKEWPARAM(shown ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS), 0);
 }
 
 bool CInputRouter::OnInputMethod(QWidget* receiver, QInputMethodEvent* e) {
@@ -941,6 +982,11 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
       OnEnter(w, e);
       break;
     case QEvent::Show:
+      // A window shown starts with the keyboard's cues of the input that brought it: a window a key
+      // opened shows where the keyboard is, one a click opened does not until keys are used.
+      if (w->isWindow()) ShowKeyboardCues(n->hwnd, lastInputKey_);
+      ForgetMoveIn(w);
+      break;
     case QEvent::Hide:
     case QEvent::ParentChange:
       ForgetMoveIn(w);
@@ -957,6 +1003,8 @@ bool CInputRouter::eventFilter(QObject* obj, QEvent* e) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+      heldKeys_->Flush();  // a key released before the click comes up before it
+      return OnMouse(w, static_cast<QMouseEvent*>(e));
     case QEvent::MouseMove:
       return OnMouse(w, static_cast<QMouseEvent*>(e));
     case QEvent::Wheel:

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/win/qt/HeldKeys.h"
 #include "platform/win/qt/WndTypes.h"
 
 class NativeWindow;
@@ -118,6 +119,8 @@ class CInputRouter : public QObject {
   bool OnKey(QWidget* receiver, QKeyEvent* e);
   QWidget* KeyTargetElsewhere(QWidget* receiver) const;
   bool OnInputMethod(QWidget* receiver, QInputMethodEvent* e);
+  // Shows (or hides) the keyboard's cues of the top-level window that holds `in`.
+  void ShowKeyboardCues(HWND in, bool shown);
   void OnWindowEvent(QWidget* w, QEvent* e);
   // Pre-translates and sends one input message; `passed` tells whether Qt may handle the event.
   bool Deliver(MSG& m, bool* swallowed = nullptr);
@@ -150,6 +153,7 @@ class CInputRouter : public QObject {
   quint64 activationCount_ = 0;
   HWND mouseWnd_ = nullptr;
   bool pointerOut_ = false;  // see PointerInProgram
+  bool lastInputKey_ = false;  // the last key or button pressed was a key
   // The window and button (0 left, 1 right, 2 middle) of the last press, while it was the last one
   // the window system reported.
   struct LastPress {
@@ -177,4 +181,10 @@ class CInputRouter : public QObject {
     QPointer<QWidget> receiver;
   } last_;
   MouseObserver observer_;
+  CHeldKeys* heldKeys_ = nullptr;
+  // A key event copied to the window the program's focus is in, with what it was judged to be.
+  struct Forwarded {
+    const QKeyEvent* event = nullptr;
+    CHeldKeys::Verdict verdict = CHeldKeys::Verdict::kNew;
+  } forwarded_;
 };

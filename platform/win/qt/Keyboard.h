@@ -28,6 +28,8 @@ int VirtualKeyOfQtKey(int qtKey, unsigned modifiers);
 int ScanCodeOfVirtualKey(int vk, bool* extended);
 // A key message's lParam: repeat 1, scan code, extended, context (Alt), previous state, transition.
 LPARAM MakeKeyLParam(int vk, bool keyUp, bool wasDown, bool altDown);
+// The previous-state bit of a key message's lParam: set on a press that is a held key's repeat.
+constexpr LPARAM kKeyPreviousState = 0x40000000;
 
 // Down: the high bit (negative); toggled (Caps/Num/Scroll Lock): the low bit.
 SHORT GetKeyState(int vk);

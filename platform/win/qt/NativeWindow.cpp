@@ -508,6 +508,21 @@ LRESULT NativeWindow::DefProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (IsQtControl() && widget) widget->setUpdatesEnabled(redraw);
       else if (redraw && widget && !invalid.isEmpty()) widget->update();
       return 0;
+    case WM_QUERYUISTATE:
+      // The cues are the top-level window's: a control asks it, and changes go up to it.
+      return IsChild() && parent ? SendMessageW(parent, msg, wParam, lParam) : uiState;
+    case WM_CHANGEUISTATE: {
+      if (IsChild() && parent) return SendMessageW(parent, msg, wParam, lParam);
+      const WORD flags = HIWORD(wParam) & UISF_HIDEFOCUS;
+      const WORD next = LOWORD(wParam) == UIS_SET ? WORD(uiState | flags) : LOWORD(wParam) == UIS_CLEAR ? WORD(uiState & ~flags) : uiState;
+      if (next == uiState) return 0;
+      uiState = next;
+      // The toolkit's own controls (check boxes, push buttons) draw their focus frame by the same rule.
+      if (widget) widget->setAttribute(Qt::WA_KeyboardFocusChange, !(uiState & UISF_HIDEFOCUS));
+      // Only the control with the keyboard draws a mark: it is drawn again.
+      if (HWND f = ::GetFocus(); f && f != hwnd && GetAncestorWindow(f) == hwnd) ::InvalidateRect(f, nullptr, FALSE);
+      return 0;
+    }
     case WM_QUERYOPEN:
       return TRUE;
     case WM_HELP:

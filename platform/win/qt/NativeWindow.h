@@ -97,6 +97,10 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   // Kept by the layer: a window manager's reports while it iconifies the window can leave the
   // toolkit's state without its maximised flag.
   bool restoreMaximized = false;
+  // The keyboard's cues of a top-level window (UISF_HIDEFOCUS: no control draws its focus mark):
+  // hidden after a press by the pointer, shown once keys move the keyboard. Its controls read
+  // them with WM_QUERYUISTATE and change them with WM_CHANGEUISTATE.
+  WORD uiState = UISF_HIDEFOCUS;
 
   // The class procedure: what DefWindowProc does for this window.
   virtual LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam);
