@@ -110,8 +110,9 @@ TEST_F(WindowKeysE2e, EachWindowByTheKeys) {
   rows.back().finding = "the account summary: a grid of figures and its close box, no control Tab reaches";
   rows.back().confirm = rows.back().cancel = 0;
   rows.push_back(keystable::Row{"CDlgIntrest", "",
-                                [&] { return shownAgain(dynamic_cast<CWnd*>(trading.m_pDlgIntrest.get())); }, {}});
-  rows.back().finding = "the swap report: its grid and pager";
+                                [&] { return shownAgain(dynamic_cast<CWnd*>(trading.m_pDlgIntrest.get())); },
+                                {CDlgIntrest::kQueryButton, CDlgIntrest::kBeginPicker, CDlgIntrest::kEndPicker,
+                                 CDlgIntrest::kGridId}});
   rows.back().confirm = rows.back().cancel = 0;
   rows.push_back(keystable::Row{"CDlgFlashTradeShow", "",
                                 [&] { return shownAgain(dynamic_cast<CWnd*>(trading.m_pDlgFlashTrade.get())); },

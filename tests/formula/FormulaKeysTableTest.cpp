@@ -149,8 +149,8 @@ TEST_F(FormulaKeysTableTest, EachWindowByTheKeys) {
   {
     using Manage = CKlineIndicatorsManage;
     Row manage{"CKlineIndicatorsManage", "", Modal<Manage>(),
-               {Manage::kTreeId, Manage::kTabBarId, Manage::kOkId, Manage::kExitId, Manage::kNewId,
-                Manage::kImportId, Manage::kExportId}};
+               {Manage::kTreeId, Manage::kTabBarId, Manage::kNewId, Manage::kExportId, Manage::kImportId,
+                Manage::kOkId, Manage::kExitId}};
     rows.push_back(manage);
   }
   for (const Row& row : rows) keystable::CheckRow(row);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "FrameLookTestKit.h"
+#include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "shell/app/AboutDlg.h"
 #include "shell/app/DlgDefaultSetting.h"
@@ -30,6 +31,9 @@ class ShellKeysTableTest : public FrameLookTest {
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
     SetSysSettingAutoStart(QuietAutoStart());
     CDlgHotKey::UseEmptyHelpViewForTests(true);
+    // The shipped hot keys, for the hot-key list's rows.
+    CConfig::GetInstance()->LoadHotKeys();
+    CConfig::GetInstance()->ApplyLanguageTexts();
     // Two saved pages, the second shown.
     view->BuildBlankPage();
     view->m_pageList.clear();

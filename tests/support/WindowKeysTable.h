@@ -155,6 +155,11 @@ struct Outcome {
     return up == o.up && result == o.result && opened == o.opened && controls == o.controls;
   }
   bool operator==(const Outcome& o) const { return SameEffect(o) && posted == o.posted; }
+  // The same end: both gone alike (what a gone window's controls showed last, such as where its
+  // keys were, is no effect), or the same effect.
+  bool SameEnd(const Outcome& o) const {
+    return !up && !o.up ? result == o.result && opened == o.opened : SameEffect(o);
+  }
   std::string Describe() const {
     std::string s = std::string(up ? "up" : "gone") + " result " + std::to_string(result) + "; opened:";
     for (const std::string& o : opened) s += " " + o;
@@ -487,6 +492,8 @@ inline void CheckRow(const Row& row) {
       const UINT id = row.walk[at];
       const HWND h = Control(w, id, int(std::count(row.walk.begin(), row.walk.begin() + std::ptrdiff_t(at), id)));
       if (!h || ShowsSelection(h)) continue;
+      // The window's keyboard cues shown, as a key moving the keyboard shows them.
+      ::SendMessageW(::GetAncestorWindow(h), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
       ::SetFocus(nullptr);
       ::InvalidateRect(h, nullptr, FALSE);
       Settle();
@@ -528,14 +535,15 @@ inline void CheckRow(const Row& row) {
         break;
       case Does::kConfirms:
         if (hasConfirm) {
-          EXPECT_TRUE(got.SameEffect(confirmed)) << what << ": " << got.Describe() << " / confirm: " << confirmed.Describe();
+          EXPECT_TRUE(got.SameEnd(confirmed)) << what << ": " << got.Describe() << " / confirm: " << confirmed.Describe();
         } else {
           EXPECT_FALSE(got.up) << what << " left the window up";
         }
         break;
       case Does::kCancels:
         if (hasCancel) {
-          EXPECT_TRUE(got.SameEffect(cancelled)) << what << ": " << got.Describe() << " / cancel: " << cancelled.Describe();
+          EXPECT_TRUE(got.SameEnd(cancelled)) << what << ": " << got.Describe() << " / cancel: " << cancelled.Describe()
+                                                 << got.ControlsBeside(cancelled);
         } else {
           EXPECT_FALSE(got.up) << what << " left the window up";
         }
@@ -583,9 +591,11 @@ inline void CheckRow(const Row& row) {
     }
     if (box) expectDoes(keepsReturn ? Does::kTypes : row.enter, keyOutcome(id, nth, Qt::Key_Return), idle, "Return in the box");
     if (arrows) {
-      const Outcome moved = keyOutcome(id, nth, Qt::Key_Right);
-      const Outcome back = keyOutcome(id, nth, Qt::Key_Left);
-      EXPECT_FALSE(moved == idle && back == idle) << "the arrows move nothing";
+      // A row of choices moves sideways, a list of rows (a grid's one entry column) up and down.
+      bool moves = false;
+      for (Qt::Key arrow : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up})
+        moves = moves || !(keyOutcome(id, nth, arrow) == idle);
+      EXPECT_TRUE(moves) << "the arrows move nothing";
     }
   }
 

@@ -368,7 +368,7 @@ void KeysDialogsXreal::Run(int language) {
   Term().Shot("page-delete-question-on-no");
   EXPECT_TRUE(TabUntil(true, kKeysMessageBoxFirstId, 1)) << "Shift+Tab did not come back to the first button";
   X().Key("space");
-  ASSERT_TRUE(KeysTo(kKeysPageListId, 20s)) << "the keys did not come back to the list";
+  ASSERT_TRUE(KeysTo(kKeysPageDeleteId, 20s)) << "the keys did not come back to 刪除";
   EXPECT_TRUE(!Stored(u"K2") && Stored(u"K3")) << "K2 was not deleted (or K3 with it)";
   X().Key("Escape");
   ASSERT_TRUE(pageWindowGone()) << "Escape did not leave the page manager";
