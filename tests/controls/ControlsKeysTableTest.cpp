@@ -20,10 +20,7 @@ class ControlsKeysTableTest : public ControlWindowTest {
     for (const char* lib : {"langGB", "langBig5", "langEn"})
       home.Write(std::string("lang/") + lib + "/lexora.txt", "23711\tX23711\n23714\tX23714\n43126\tX43126\n");
     CTextRes::DestroyInstance();
-    ASSERT_TRUE(box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, parent.m_hWnd, 7));
-    parent.SetForegroundWindow();
-    box.SetFocus();
-    keystable::Settle();
+    ASSERT_TRUE(keystable::KeysInABoxOf(parent, box));
   }
   void TearDown() override {
     CTextRes::DestroyInstance();

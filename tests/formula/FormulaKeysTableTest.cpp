@@ -50,10 +50,7 @@ class FormulaKeysTableTest : public FormulaUiTest {
     own->periodEnabled.fill(1);
     registry.AddFormula(own);
     CConfig::GetInstance()->AddWnd(parent.m_hWnd);
-    ASSERT_TRUE(box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, parent.m_hWnd, 7));
-    parent.SetForegroundWindow();
-    box.SetFocus();
-    keystable::Settle();
+    ASSERT_TRUE(keystable::KeysInABoxOf(parent, box));
   }
   void TearDown() override {
     SetFormulaManagerTab(0);

@@ -353,11 +353,7 @@ TEST_F(EditColumnTest, PicturesInBothSkins) {
 // has the keyboard.
 TEST_F(EditColumnTest, ByTheKeys) {
   CWnd box;
-  ASSERT_TRUE(box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, parent.m_hWnd, 7));
-  parent.ShowWindow(SW_SHOW);
-  parent.SetForegroundWindow();
-  box.SetFocus();
-  keystable::Settle();
+  ASSERT_TRUE(keystable::KeysInABoxOf(parent, box));
   const auto tabs = Tabs({{u"外汇", kForex}, {u"贵金属", kMetals}});
   keystable::Row row{"CEditColumn", "", [&] {
                        CEditColumn e(&parent, 0);

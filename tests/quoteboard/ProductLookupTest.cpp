@@ -430,11 +430,7 @@ TEST_F(ProductLookupTest, PicturesOfBothSkins) {
 // has the keyboard.
 TEST_F(ProductLookupTest, ByTheKeys) {
   CWnd box;
-  ASSERT_TRUE(box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, parent.m_hWnd, 7));
-  parent.ShowWindow(SW_SHOW);
-  parent.SetForegroundWindow();
-  box.SetFocus();
-  keystable::Settle();
+  ASSERT_TRUE(keystable::KeysInABoxOf(parent, box));
   keystable::Row row{"CDlgProduct", "", [&] {
                        CDlgProduct d(&parent);
                        return keystable::Ran(d.DoModal());

@@ -142,6 +142,20 @@ struct KeysOwner {
   }
 };
 
+// Makes `box` a box of `parent`, shows `parent` and gives `box` the keyboard: where it must come
+// back once a row's window over `parent` has gone. False when the box could not be made.
+inline bool KeysInABoxOf(CWnd& parent, CWnd& box) {
+  if (!box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, parent.m_hWnd, 7)) return false;
+  parent.ShowWindow(SW_SHOW);
+  parent.SetForegroundWindow();
+  box.SetFocus();
+  for (int i = 0; i < 6; ++i) {
+    QApplication::processEvents();
+    PumpMessages();
+  }
+  return true;
+}
+
 // What the program shows after a key, read off the window.
 struct Outcome {
   bool up = true;                         // the window still shown

@@ -669,11 +669,7 @@ TEST_F(BindDialogTest, PicturesInBothThemes) {
 // binding dialogs over the parent, whose box has the keyboard.
 TEST_F(BindDialogTest, ByTheKeys) {
   CWnd box;
-  ASSERT_TRUE(box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, parent.m_hWnd, 7));
-  parent.ShowWindow(SW_SHOW);
-  parent.SetForegroundWindow();
-  box.SetFocus();
-  keystable::Settle();
+  ASSERT_TRUE(keystable::KeysInABoxOf(parent, box));
   constexpr UINT kPassword = CBindDialogBase::kPasswordEditId, kConfirm = CBindDialogBase::kConfirmButtonId,
                  kCancel = CBindDialogBase::kCancelButtonId;
   std::vector<keystable::Row> rows;
