@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "chartbase/ChartStateStream.h"
 #include "chartwnd/VirtualScreen.h"
+#include "core/UserUsageHabit.h"
+#include "platform/win/ByteWriter.h"
 
 void KeepTitleButtonFlags(std::vector<TitleButton>& buttons, const std::vector<TitleButton>& kept) {
   if (kept.size() != buttons.size()) return;
@@ -84,6 +87,65 @@ void ShowPaneCount(ChartPaneList& panes, int n, std::vector<CString> used, const
       name(int(i), f.name);
       used.push_back(f.name);
       ++next;
+      break;
+    }
+  }
+}
+
+void TakeStoredPane(ChartPaneList& panes, const StateFieldBytes& record) {
+  ByteReader r(record);
+  const int pane = r.I32();
+  const int shown = r.I32();
+  if (pane >= 1 && pane < int(panes.size())) panes[std::size_t(pane)]->shown = shown ? TRUE : FALSE;
+}
+
+bool ReadStoredSubPane(const StateFieldBytes& record, std::span<const std::uint8_t> trailing, int* pane, CString* name) {
+  ByteReader r(record);
+  const int index = r.I32();
+  const int bytes = r.I32();
+  if (index < 0 || index >= 4) return false;
+  CString read;
+  if (bytes != 0 && !ReadStateName(trailing, bytes, &read)) return false;
+  *pane = index + 1;
+  *name = read;
+  return true;
+}
+
+void SettleRestoredSubPanes(const ChartPaneList& panes, int chartKind, int slot, std::vector<CString>& names) {
+  IKLineDataPort& port = KLineDataPort();
+  const std::vector<KLineFormulaEntry> formulas = port.CopyFormulaList();
+  const std::size_t count = std::min(names.size(), panes.size() - 1);
+  std::vector<bool> stored(count, false);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int pane = int(i) + 1;
+    if (!IsSubIndicatorCustom(chartKind, slot, pane)) continue;
+    const CString name = GetSubIndicatorName(chartKind, slot, pane);
+    if (name.IsEmpty() || !port.FindFormula(name)) continue;
+    names[i] = name;
+    stored[i] = true;
+  }
+  const auto shown = [&](std::size_t i) { return panes[i + 1]->shown != FALSE; };
+  const auto registered = [&](const CString& name) {
+    return std::any_of(formulas.begin(), formulas.end(), [&](const KLineFormulaEntry& f) { return f.name == name; });
+  };
+  const auto storedElsewhere = [&](std::size_t i) {
+    for (std::size_t j = 0; j < count; ++j)
+      if (j != i && stored[j] && shown(j) && names[j] == names[i]) return true;
+    return false;
+  };
+  std::vector<bool> stands(count, false);
+  std::vector<CString> used;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!shown(i)) continue;
+    stands[i] = stored[i] || (registered(names[i]) && !storedElsewhere(i));
+    if (stands[i]) used.push_back(names[i]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!shown(i) || stands[i]) continue;
+    for (const KLineFormulaEntry& f : formulas) {
+      if (f.mainPane || !f.enabled || std::find(used.begin(), used.end(), f.name) != used.end()) continue;
+      names[i] = f.name;
+      used.push_back(f.name);
       break;
     }
   }

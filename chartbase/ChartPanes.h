@@ -6,10 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "chartbase/ChartPane.h"
 #include "chartbase/KLineDataPort.h"
+#include "core/ChartStateField.h"
 #include "marketdata/IndicatorResultSet.h"
 
 using ChartPaneList = std::vector<std::unique_ptr<KLinePane>>;
@@ -35,6 +37,20 @@ int FirstShownPane(const ChartPaneList& panes);
 // in `used`; it is not called when the list has run out.
 void ShowPaneCount(ChartPaneList& panes, int n, std::vector<CString> used, const std::vector<KLineFormulaEntry>& formulas,
                    const std::function<void(int pane, const CString& formula)>& name);
+// A pane record of a page's stream {int32 pane, int32 shown, ...}: the sub-pane it names shows or
+// hides as it was saved (the price pane always shows; another number is skipped).
+void TakeStoredPane(ChartPaneList& panes, const StateFieldBytes& record);
+// A sub-pane record of a page's stream {int32 index 0..3, int32 name bytes} and its trailing name:
+// the sub-pane (1..4) and its indicator's name (empty for no name). False for another index or a
+// damaged name.
+bool ReadStoredSubPane(const StateFieldBytes& record, std::span<const std::uint8_t> trailing, int* pane, CString* name);
+// The sub-pane indicators of a chart restored on a page (`names`: index pane - 1, in and out, as
+// its page record or the pane count's fill left them): setting.ini's name of a pane for the chart
+// kind (0 K-line, 1 intraday, 2 tick) and `slot` wins where it names a registered formula; another
+// shown sub-pane keeps its indicator unless none is registered under that name or setting.ini's
+// name of another shown pane has it, and then takes the first enabled sub-pane formula that no
+// shown sub-pane has.
+void SettleRestoredSubPanes(const ChartPaneList& panes, int chartKind, int slot, std::vector<CString>& names);
 // Each sub-pane's splitter bar becomes a hidden child of `owner` on `screen` (may be null), once.
 void AttachPaneSplitters(ChartPaneList& panes, CVirtualScreen* screen, CVirtualWnd* owner);
 // Shows each sub-pane's splitter bar as its pane shows (screen may be null).

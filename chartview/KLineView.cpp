@@ -967,7 +967,8 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
     return out->right > out->left && out->bottom > out->top;
   };
   RECT r{};
-  // The indicator strip: its two tabs (text "1" on the active one) and the names it draws.
+  // The indicator strip: its two tabs (text "1" on the active one), the names it draws, its ">>"
+  // cell (when the names do not all fit) and its settings button.
   if (m_pSwitchWnd && shown(m_pSwitchWnd.get(), &r)) {
     const auto place = [&r](const CRect& c) { return RECT{r.left + c.left, r.top + c.top, r.left + c.right, r.top + c.bottom}; };
     const CZhiBiaoSwitchWnd& strip = *m_pSwitchWnd;
@@ -976,6 +977,8 @@ std::vector<UiProbeSpot> CKLineView::ProbeSpots() const {
                        (tab == 0) == (strip.m_bFirstTab != FALSE) ? CString(u"1") : CString(u"0")});
     for (int i = 0; i < strip.DrawnItemCount(); ++i)
       spots.push_back({"strip-item:" + std::to_string(i), place(strip.SlotRect(i)), strip.m_items[std::size_t(i)].name});
+    if (!strip.m_rcMore.IsRectEmpty()) spots.push_back({"strip-more", place(strip.m_rcMore), CString()});
+    if (!strip.m_rcSettings.IsRectEmpty()) spots.push_back({"strip-settings", place(strip.m_rcSettings), CString()});
   }
   // The chart shown: its sub-panes' indicators, top to bottom.
   const auto subPanes = [](const auto& panes, const auto& sets) {

@@ -191,8 +191,8 @@ void CKLineView::SetLayoutRecord(const BusinessWndLayoutRecord* record) {
              given, total);
     parts.clear();
   }
-  // Each stream resets its chart's panes: the counts and sub-pane indicators the chart number
-  // keeps in setting.ini are taken again after it.
+  // Each stream brings its chart's panes back as they were saved; the count and the sub-pane
+  // indicators setting.ini keeps for the chart number, where it keeps them, are applied over them.
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::uint8_t* stream = data + parts[i].at;
     if (i == 0) m_pKLineWnd->ApplyState(stream, parts[i].size);

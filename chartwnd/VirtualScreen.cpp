@@ -580,27 +580,31 @@ void CVirtualScreen::OnLButtonDblClk(POINT p) {
 }
 
 // The mouse left the screen (or onto one of its real controls), or the capture went away: a
-// pending press is cancelled with an up at (-1, -1) and the hover window is left.
+// pending press is cancelled and the hover window is left.
 void CVirtualScreen::OnMouseGone(bool leave) {
   if (leave) m_trackingLeave = false;
   if (!m_mouseInside) return;
   m_mouseInside = false;
-  bool left = m_leftPending;
+  EndPendingPress();
+  if (VirtualWndNode* hover = m_hover) {
+    m_hover = nullptr;
+    hover->wnd->OnMouseLeave();
+  }
+}
+
+// A pending press is cancelled with an up at (-1, -1) to the window pressed.
+void CVirtualScreen::EndPendingPress() {
+  const bool left = m_leftPending;
   VirtualWndNode* pressed = nullptr;
   if (m_leftPending || m_rightPending) {
     m_leftPending = m_rightPending = false;
     pressed = m_pressed;
   }
-  if (pressed) {
-    m_lastClicked = pressed;
-    m_pressed = nullptr;
-    if (left) pressed->wnd->OnLButtonUp(-1, -1);
-    else pressed->wnd->OnRButtonUp(-1, -1);
-  }
-  if (VirtualWndNode* hover = m_hover) {
-    m_hover = nullptr;
-    hover->wnd->OnMouseLeave();
-  }
+  if (!pressed) return;
+  m_lastClicked = pressed;
+  m_pressed = nullptr;
+  if (left) pressed->wnd->OnLButtonUp(-1, -1);
+  else pressed->wnd->OnRButtonUp(-1, -1);
 }
 
 // ---------------------------------------------------------------- timers, messages, controls
@@ -807,6 +811,10 @@ BOOL CVirtualScreen::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r
       return TRUE;
     case WM_CAPTURECHANGED:
       OnMouseGone(false);
+      break;
+    case WM_CANCELMODE:
+      // A box or menu a press opened took its release: the next press is a press of its own.
+      EndPendingPress();
       break;
     case WM_MOUSEMOVE:
       OnMouseMove(p);

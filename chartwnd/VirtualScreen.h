@@ -182,6 +182,7 @@ class CVirtualScreen : public CWnd {
   void OnButtonUp(bool left, POINT p);
   void OnLButtonDblClk(POINT p);
   void OnMouseGone(bool leave);
+  void EndPendingPress();
   void OnTimer(UINT_PTR hostId);
   void OnScroll(UINT code, int trackPos, HWND bar);
 

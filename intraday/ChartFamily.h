@@ -49,7 +49,8 @@
 //   sub-panes  RerunSubPanes, RecolourSubPanes and LoadSubIndicators change the sub-pane sets
 //              (and hide a pane whose formula is gone); SaveSubIndicators only reads them.
 //   saved state  LoadSettings replays a stream (or the snapshot, or the defaults) into the window
-//              and lays it out; ReplayDrawnLine appends to a manager's lines; RecordPanes,
+//              and lays it out; TakeStoredPaneRecord and TakeStoredSubPaneRecord take a page's
+//              panes back; ReplayDrawnLine appends to a manager's lines; RecordPanes,
 //              DrawnLineStateSize and WriteWithDrawnLines only read.
 #pragma once
 
@@ -881,19 +882,38 @@ struct ChartFamily {
     }
   }
 
-  // The user's sub-pane formulas of the chart kind for the view's chart slot.
+  // The user's sub-pane formulas of the chart kind for the view's chart slot; the other shown
+  // sub-panes as SettleRestoredSubPanes leaves them.
   template <class W>
   static void LoadSubIndicators(W& w, int chartKind) {
-    for (int pane = 1; pane < W::kPaneCount; ++pane) {
-      if (!IsSubIndicatorCustom(chartKind, w.m_nChartSlot, pane)) continue;
-      const CString name = GetSubIndicatorName(chartKind, w.m_nChartSlot, pane);
-      if (name.IsEmpty() || !KLineDataPort().FindFormula(name)) continue;
-      IndicatorResultSet& set = *w.m_subSets[std::size_t(pane - 1)];
-      if (set.name != name) {
-        set.Clear();
-        set.name = name;
-      }
-    }
+    std::vector<CString> names;
+    for (const auto& set : w.m_subSets) names.push_back(set->name);
+    SettleRestoredSubPanes(w.m_panes, chartKind, w.m_nChartSlot, names);
+    for (int pane = 1; pane < W::kPaneCount; ++pane) NameSubPane(w, pane, names[std::size_t(pane - 1)]);
+  }
+
+  // A page's pane record: the first one resets the panes, each then shows its sub-pane as stored.
+  template <class W>
+  static void TakeStoredPaneRecord(W& w, const StateFieldBytes& record, bool* reset) {
+    if (!*reset) ResetPanes(w);
+    *reset = true;
+    TakeStoredPane(w.m_panes, record);
+  }
+
+  // A page's sub-pane record: the sub-pane takes its stored indicator.
+  template <class W>
+  static void TakeStoredSubPaneRecord(W& w, const StateFieldBytes& record, std::span<const std::uint8_t> trailing) {
+    int pane = 0;
+    CString name;
+    if (ReadStoredSubPane(record, trailing, &pane, &name)) NameSubPane(w, pane, name);
+  }
+
+  template <class W>
+  static void NameSubPane(W& w, int pane, const CString& name) {
+    IndicatorResultSet& set = *w.m_subSets[std::size_t(pane - 1)];
+    if (set.name == name) return;
+    set.Clear();
+    set.name = name;
   }
 
   // The names of the shown sub-panes into the chart kind's keys for the view's chart slot.
@@ -911,7 +931,7 @@ struct ChartFamily {
   template <class W, class Defaults>
   static void LoadSettings(W& w, const std::uint8_t* stream, int size, const StateStream& snapshot, Defaults defaults) {
     if (stream) {
-      w.ReplayState(stream, size);
+      w.ReplayState(stream, size, true);
     } else if (!snapshot.empty()) {
       // Replayed from a copy: the replay's own snapshots must not pull the bytes away.
       const StateStream copy = snapshot;

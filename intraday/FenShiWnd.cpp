@@ -351,11 +351,15 @@ void CFenShiWnd::LoadSettings(const std::uint8_t* stream, int size) {
   });
 }
 
-void CFenShiWnd::ReplayState(const std::uint8_t* stream, int size) {
+void CFenShiWnd::ReplayState(const std::uint8_t* stream, int size, bool storedPanes) {
   if (!stream || size <= 0) return;
   std::span<const std::uint8_t> trailing;
   std::vector<ChartStateField> table(5);
-  table[kFenShiWndPaneField] = {16, 0, MakeStateDefault16, [this](const StateFieldBytes&) { ResetPanes(); }};
+  bool panesReset = false;
+  table[kFenShiWndPaneField] = {16, 0, MakeStateDefault16, [this, storedPanes, &panesReset](const StateFieldBytes& b) {
+                                  if (storedPanes) ChartFamily::TakeStoredPaneRecord(*this, b, &panesReset);
+                                  else ResetPanes();
+                                }};
   table[kFlagsField] = {8, 0, Zeros8, [this](const StateFieldBytes& b) {
                           ByteReader r(b);
                           m_bCrossCursor = r.I32() ? TRUE : FALSE;
@@ -370,7 +374,9 @@ void CFenShiWnd::ReplayState(const std::uint8_t* stream, int size) {
                                   m_mainSets.push_back(std::make_unique<IndicatorResultSet>());
                                   m_mainSets.back()->name = name;
                                 }};
-  table[kFenShiWndSubIndicatorField] = {8, 0, MakeStateDefault8, nullptr};
+  table[kFenShiWndSubIndicatorField] = {8, 0, MakeStateDefault8, [this, storedPanes, &trailing](const StateFieldBytes& b) {
+                                         if (storedPanes) ChartFamily::TakeStoredSubPaneRecord(*this, b, trailing);
+                                       }};
   // Five managers: a record naming another pane is skipped.
   table[kFenShiWndLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
                                   ChartFamily::ReplayDrawnLine(*this, b, trailing);

@@ -168,7 +168,9 @@ class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, p
   // A layout's stream: main sets freed, the settings replayed, a snapshot.
   void ApplyState(const std::uint8_t* stream, int size);
   void LoadSettings(const std::uint8_t* stream, int size);
-  void ReplayState(const std::uint8_t* stream, int size);
+  // A page's stream (`storedPanes`) shows the sub-panes it holds, with their indicators; otherwise
+  // the pane records reset the panes.
+  void ReplayState(const std::uint8_t* stream, int size, bool storedPanes = false);
   // 160 + the names (+ the drawn lines with withDrawnLines).
   int GetStateSize(BOOL withDrawnLines) const;
   // Into `buffer` (the full stream, GetStateSize(TRUE) bytes) or, with null, as the class snapshot.

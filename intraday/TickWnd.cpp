@@ -306,7 +306,7 @@ void CTickWnd::LoadSettings(const std::uint8_t* stream, int size) {
   });
 }
 
-void CTickWnd::ReplayState(const std::uint8_t* stream, int size) {
+void CTickWnd::ReplayState(const std::uint8_t* stream, int size, bool storedPanes) {
   if (!stream || size <= 0) return;
   std::span<const std::uint8_t> trailing;
   std::vector<ChartStateField> table(4);
@@ -317,8 +317,15 @@ void CTickWnd::ReplayState(const std::uint8_t* stream, int size) {
                              // A step of 0, below 0 or not a number would divide by zero.
                              m_dTickStep = UsableStep(r.F64());
                            }};
-  table[kTickWndPaneField] = {16, 0, MakeStateDefault16, [this](const StateFieldBytes&) { ResetPanes(); }};
-  table[kTickWndSubIndicatorField] = {8, 0, MakeStateDefault8, [this](const StateFieldBytes&) { ShowMacdPane(); }};
+  bool panesReset = false;
+  table[kTickWndPaneField] = {16, 0, MakeStateDefault16, [this, storedPanes, &panesReset](const StateFieldBytes& b) {
+                               if (storedPanes) ChartFamily::TakeStoredPaneRecord(*this, b, &panesReset);
+                               else ResetPanes();
+                             }};
+  table[kTickWndSubIndicatorField] = {8, 0, MakeStateDefault8, [this, storedPanes, &trailing](const StateFieldBytes& b) {
+                                        if (storedPanes) ChartFamily::TakeStoredSubPaneRecord(*this, b, trailing);
+                                        else ShowMacdPane();
+                                      }};
   table[kTickWndLineField] = {kDrawLineRecordBytes, 0, MakeStateDefault144, [this, &trailing](const StateFieldBytes& b) {
                                ChartFamily::ReplayDrawnLine(*this, b, trailing);
                              }};

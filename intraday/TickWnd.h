@@ -108,7 +108,9 @@ class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pub
 
   // --- state: a layout's stream or the class snapshot
   void LoadSettings(const std::uint8_t* stream, int size);
-  void ReplayState(const std::uint8_t* stream, int size);
+  // A page's stream (`storedPanes`) shows the sub-panes it holds, with their indicators; otherwise
+  // the pane records reset the panes.
+  void ReplayState(const std::uint8_t* stream, int size, bool storedPanes = false);
   // 256 + the sub-pane names (+ the drawn lines with withDrawnLines).
   int GetStateSize(BOOL withDrawnLines) const;
   // Into `buffer` (the full stream, GetStateSize(TRUE) bytes) or, with null, as the class snapshot.

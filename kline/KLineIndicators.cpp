@@ -2,6 +2,7 @@
 // chosen by name, computed through the K-line store, removed, and remembered per chart slot.
 #include <algorithm>
 
+#include "chartbase/ChartPanes.h"
 #include "chartbase/KLineDataPort.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
@@ -228,11 +229,8 @@ void CKLineWnd::SaveSubIndicators() {
 }
 
 void CKLineWnd::LoadSubIndicators() {
-  IKLineDataPort& port = KLineDataPort();
-  for (int pane = 1; pane < kPaneCount; ++pane) {
-    if (!IsSubIndicatorCustom(0, m_nChartSlot, pane)) continue;
-    const CString name = GetSubIndicatorName(0, m_nChartSlot, pane);
-    if (!port.FindFormula(name)) continue;
-    SetSubIndicator(pane, name);
-  }
+  std::vector<CString> names;
+  for (const auto& set : m_subSets) names.push_back(set->name);
+  SettleRestoredSubPanes(m_panes, 0, m_nChartSlot, names);
+  for (int pane = 1; pane < kPaneCount; ++pane) SetSubIndicator(pane, names[std::size_t(pane - 1)]);
 }

@@ -236,7 +236,7 @@ void CKLineWnd::OnSplitterMoved(int id) {
 void CKLineWnd::LoadSettings(const std::uint8_t* stream, int size) {
   const StateStream& snapshot = Shared().snapshot;
   if (stream) {
-    ReplayState(stream, size);
+    ReplayState(stream, size, true);
     LoadMainIndicators();
   } else if (!snapshot.empty()) {
     // Replayed from a copy: a snapshot taken during the replay must not pull the bytes away.
@@ -325,17 +325,28 @@ void CKLineWnd::ApplySettingsField(const StateFieldBytes& bytes) {
   m_bLinkage = v[12] ? TRUE : FALSE;
 }
 
-void CKLineWnd::ReplayState(const std::uint8_t* stream, int size) {
+void CKLineWnd::ReplayState(const std::uint8_t* stream, int size, bool storedPanes) {
   if (!stream || size <= 0) return;
   std::span<const std::uint8_t> trailing;
   std::vector<ChartStateField> table(6);
   table[kSettingsField] = {52, 0, [] { return DefaultSettingsField(); },
                            [this](const StateFieldBytes& b) { ApplySettingsField(b); }};
-  // The pane and sub-pane records are written but not taken back: the view restores the pane
-  // count and the sub-pane indicators from setting.ini afterwards.
-  table[kPaneField] = {24, 0, [] { return DefaultPaneField(); }, [this](const StateFieldBytes&) { ResetPanes(); }};
+  // A page's panes come back as the user left them (the view then applies the pane count and the
+  // sub-pane names setting.ini keeps for the chart, where it keeps them); the snapshot a new chart
+  // starts from gives it the default panes.
+  bool panesReset = false;
+  table[kPaneField] = {24, 0, [] { return DefaultPaneField(); }, [this, storedPanes, &panesReset](const StateFieldBytes& b) {
+                         if (!storedPanes || !panesReset) ResetPanes();
+                         panesReset = true;
+                         if (storedPanes) TakeStoredPane(m_panes, b);
+                       }};
   table[kMainIndicatorField] = {4, 0, nullptr, nullptr};
-  table[kSubIndicatorField] = {8, 0, MakeStateDefault8, [this](const StateFieldBytes&) { ShowDefaultSubIndicator(); }};
+  table[kSubIndicatorField] = {8, 0, MakeStateDefault8, [this, storedPanes, &trailing](const StateFieldBytes& b) {
+                                 int pane = 0;
+                                 CString name;
+                                 if (!storedPanes) ShowDefaultSubIndicator();
+                                 else if (ReadStoredSubPane(b, trailing, &pane, &name)) SetSubIndicator(pane, name);
+                               }};
   table[kOverlayField] = {4, 0, nullptr, [this](const StateFieldBytes& b) {
                             ByteReader r(b);
                             auto entry = std::make_unique<OverlayEntry>();
@@ -351,6 +362,7 @@ void CKLineWnd::ReplayState(const std::uint8_t* stream, int size) {
                          m_ppDrawLineMgrs[pane]->m_lines.push_back(line);
                        }};
   ReplayChartState(table, stream, std::size_t(size), &trailing);
+  if (storedPanes) m_nRequestedPanes = GetVisiblePaneCount();
 }
 
 int CKLineWnd::GetStateSize(BOOL full) const {

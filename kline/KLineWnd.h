@@ -171,15 +171,18 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
   // --- the saved state (a stream of self-describing records, see ChartStateStream.h)
   // A layout's stream: main sets freed, the settings replayed, a snapshot.
   void ApplyState(const std::uint8_t* stream, int size);
-  // Applies the records of a stream; a damaged record ends it, unknown ones are skipped.
-  void ReplayState(const std::uint8_t* stream, int size);
+  // Applies the records of a stream; a damaged record ends it, unknown ones are skipped. A page's
+  // stream (`storedPanes`) shows the sub-panes it holds, with their indicators; otherwise the
+  // panes reset to the price pane and the default sub-pane.
+  void ReplayState(const std::uint8_t* stream, int size, bool storedPanes = false);
   // The stream's bytes; with drawn lines and overlays when `full`.
   int GetStateSize(BOOL full) const;
   // Into `buffer` (the full stream, GetStateSize(TRUE) bytes) or, with null, as the class snapshot
   // that later windows start from.
   void SaveState(std::uint8_t* buffer = nullptr);
   void SaveMainIndicatorNames();
-  // The sub-pane names of [klineChart] FuTuZhiBiao<slot>_<pane> that name a registered formula.
+  // The sub-pane names of [klineChart] FuTuZhiBiao<slot>_<pane> that name a registered formula;
+  // the other shown sub-panes as SettleRestoredSubPanes leaves them.
   virtual void LoadSubIndicators();
   // The names of the shown sub-panes into those keys, so that they come back in the same panes.
   void SaveSubIndicators();

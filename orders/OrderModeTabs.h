@@ -12,6 +12,7 @@ class COrderModeTabs : public CWnd {
  public:
   // The child window (a tab stop) with the control id; picks post `notify` to the parent.
   BOOL Create(CWnd* parent, UINT id, UINT notify);
+  using CWnd::Create;
   // Which tab is current; no notice.
   void SetPending(BOOL pending);
   BOOL IsPending() const { return m_bPending; }

@@ -16,6 +16,7 @@
 #include "core/Log.h"
 #include "login/dialogs/DialogMZSM.h"
 #include "login/dialogs/DlgTestServerSpeed.h"
+#include "platform/win/DesktopPrograms.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
@@ -313,8 +314,7 @@ void SetFrameCommandEntry(UINT id, FrameCommandEntry entry) {
 void SetFrameCommandServices(const FrameCommandServices& services) { FrameServices() = services; }
 
 const std::vector<std::string>& DesktopCalculatorNames() {
-  static const std::vector<std::string> names = {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk",
-                                                 "xcalc"};
+  static const std::vector<std::string> names(kDesktopCalculators.begin(), kDesktopCalculators.end());
   return names;
 }
 

@@ -46,6 +46,14 @@ TEST_F(VirtualScreenInputTest, MouseMessagesReachTheRightWindowInItsCoordinates)
        {"A Enter", "A Move 10,10", "A LDown 10,10"}},
       {"leaving between windows", {{WM_MOUSEMOVE, 150, 20}, {WM_MOUSEMOVE, 20, 20}, {WM_MOUSELEAVE}},
        {"A Enter", "A Move 10,10", "A Leave"}},
+      {"a press whose release a box took: cancelled, and the next press is a press",
+       {{WM_MOUSEMOVE, 20, 20}, {WM_LBUTTONDOWN, 20, 20}, {WM_CANCELMODE}, {WM_LBUTTONDOWN, 20, 20}, {WM_LBUTTONUP, 20, 20}},
+       {"A Enter", "A Move 10,10", "A LDown 10,10", "A LUp -1,-1", "A LDown 10,10", "A LUp 10,10"}},
+      {"a right press whose release a menu took: cancelled, and the next press is a press",
+       {{WM_MOUSEMOVE, 20, 20}, {WM_RBUTTONDOWN, 20, 20}, {WM_CANCELMODE}, {WM_LBUTTONDOWN, 20, 20}, {WM_LBUTTONUP, 20, 20}},
+       {"A Enter", "A Move 10,10", "A RDown 10,10", "A RUp -1,-1", "A LDown 10,10", "A LUp 10,10"}},
+      {"nothing pending: a cancel does nothing", {{WM_MOUSEMOVE, 20, 20}, {WM_CANCELMODE}, {WM_MOUSEMOVE, 21, 20}},
+       {"A Enter", "A Move 10,10", "A Move 11,10"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -177,6 +177,69 @@ TEST_F(KeyboardButtonsTest, APressByThePointerGivesTheKeysOnlyToATabStop) {
     }
 }
 
+// Tab takes the keys from one skin push button to the next. The window's picture, each button
+// painting only what the focus change made it paint again (as a shown window does), holds one
+// mark, on the button the keys went to: the one they left shows its plain face again.
+TEST_F(KeyboardButtonsTest, TabTakesTheMarkToTheNextButton) {
+  std::vector<std::unique_ptr<CWnd>> keep;
+  const struct {
+    const char* name;
+    std::function<CWnd*(const CRect& place, UINT id)> make;
+  } rows[] = {
+      {"png button", [&](const CRect& place, UINT id) -> CWnd* {
+         auto* b = new CPngButtonEx;
+         keep.emplace_back(b);
+         b->Create(u"OK", place, &parent, id, kNotify);
+         b->m_image.SetImage(strip, 4, CImageObj::kStacked, u"png");
+         b->m_clrText = kLabel;
+         return b;
+       }},
+      {"skin button", [&](const CRect& place, UINT id) -> CWnd* {
+         auto* b = new CSkinButton;
+         keep.emplace_back(b);
+         b->Create(u"OK", place, &parent, id, kNotify);
+         b->m_clrText = kLabel;
+         return b;
+       }},
+      {"skin button ex", [&](const CRect& place, UINT) -> CWnd* {
+         auto* b = new CSkinButtonEx;
+         keep.emplace_back(b);
+         b->Create(u"OK", place, &parent);
+         b->m_clrText = kLabel;
+         return b;
+       }},
+  };
+  const CRect places[2] = {CRect(10, 10, 90, 40), CRect(100, 10, 180, 40)};
+  const CRect mark(3, 3, 77, 27);  // in a button's client, right and bottom left out
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CWnd* buttons[2] = {row.make(places[0], 81), row.make(places[1], 82)};
+    for (CWnd* b : buttons) b->ModifyStyle(0, WS_TABSTOP);
+    // The keys move the keyboard here, so the window shows its focus cues.
+    parent.SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS));
+    ::SetFocus(parent.m_hWnd);
+    const std::string shot = std::string("keymark-tab-") + row.name;
+    const QImage plain = Snapshot(parent.m_hWnd, shot + "-plain");
+    ::SetFocus(buttons[0]->m_hWnd);
+    Snapshot(parent.m_hWnd, shot + "-first");
+    ::SetFocus(NextDialogTabStop(parent.m_hWnd, buttons[0]->m_hWnd, false));
+    ASSERT_EQ(::GetFocus(), buttons[1]->m_hWnd);
+    const QImage after = Snapshot(parent.m_hWnd, shot + "-second");
+    CRect second = mark;
+    second.OffsetRect(places[1].left, places[1].top);
+    int onFirst = 0, onMark = 0, elsewhere = 0;
+    for (QPoint p : Differences(plain, after)) {
+      if (places[0].PtInRect(CPoint(p.x(), p.y()))) ++onFirst;
+      else if (OnBorder(second, p)) ++onMark;
+      else ++elsewhere;
+    }
+    EXPECT_EQ(onFirst, 0) << "the button the keys left still shows a mark";
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_GE(onMark * 3, BorderLength(mark)) << "no mark on the button the keys went to";
+    for (CWnd* b : buttons) b->DestroyWindow();
+  }
+}
+
 // Space pressed and released on the control that holds the keys is its click: a button posts its
 // notice, a check box turns over and posts, a radio is chosen and posts (a locked one takes
 // nothing). A held key's repeats add nothing, a release without its press (or with only the repeats

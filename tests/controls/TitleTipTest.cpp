@@ -187,6 +187,38 @@ TEST_F(TitleTipTest, MovesPressesAndKeysPassThrough) {
   EXPECT_FALSE(tip.IsWindowVisible());
 }
 
+// A tap on the tip as a touchpad gives it, the press and the release reaching the program together,
+// both sent to the tip's window (the tip hands the press on by posting it and hides): the cell below
+// takes the press first and then the release, as one click, whether it takes the capture for its
+// press (as a grid does) or not, and nothing keeps the capture.
+TEST_F(TitleTipTest, ATapOnTheTipReachesTheCellBelowAsOneClick) {
+  tip.parentWnd = &parent;
+  for (bool captures : {true, false}) {
+    SCOPED_TRACE(captures ? "the cell takes the capture" : "the cell takes no capture");
+    below.handler = [&](UINT msg, WPARAM, LPARAM, LRESULT*) {
+      if (captures && msg == WM_LBUTTONDOWN) below.SetCapture();
+      if (msg == WM_LBUTTONUP && ::GetCapture() == below.m_hWnd) ::ReleaseCapture();
+      return false;
+    };
+    tip.Show(u"XAUUSD", nullptr, nullptr, CLR_DEFAULT, CLR_DEFAULT, CRect(10, 20, 50, 40));
+    ASSERT_TRUE(tip.IsWindowVisible());
+    ASSERT_EQ(::GetCapture(), tip.m_hWnd);
+    below.log.clear();
+    // Both to the tip's window, one after the other, as the window system hands them over.
+    QWindow* window = input::TopWindow(tip.m_hWnd);
+    const QPoint at(5, 5);
+    const QPointF global = window->mapToGlobal(QPointF(at));
+    static int timestamp = 1;
+    qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, ++timestamp);
+    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {}, ++timestamp);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    EXPECT_EQ(below.Numbers({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP}),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    vclock::Advance(int(GetDoubleClickTime()) + 1);  // the next tap is no double click
+  }
+}
+
 TEST_F(TitleTipTest, TheChartHostsTipHasItsOwnFont) {
   HalfHeightMetrics half;
   ScopedTextMetrics use(&half);

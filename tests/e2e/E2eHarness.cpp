@@ -15,6 +15,7 @@
 #include "platform/panelix/RivenalWnd.h"
 #include "fakes/RecordingSessionHandler.h"
 #include "login/window/LoginWindowHolder.h"
+#include "support/DesktopFakes.h"
 #include "support/WaitBudget.h"
 #include "support/WndTestKit.h"
 #include "platform/win/Clock.h"
@@ -144,6 +145,10 @@ TerminalRun::TerminalRun(DemoBrokerRun& broker, int logLevel, const std::string&
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     ::setenv(name, folder.c_str(), 1);
   }
+  desktopfakes::WriteAll(home_ + "/programs");
+  const char* path = std::getenv("PATH");
+  path_ = path ? path : "";
+  ::setenv("PATH", (home_ + "/programs" + (path_.empty() ? "" : ":" + path_)).c_str(), 1);
 }
 
 TerminalRun::~TerminalRun() {
@@ -154,6 +159,7 @@ TerminalRun::~TerminalRun() {
   SetProcessExitService(nullptr);
   SetProcessStartService(nullptr);
   ::unsetenv("VRM2_HOME");
+  ::setenv("PATH", path_.c_str(), 1);
   std::error_code ignored;
   if (!home_.empty() && !keepHome_ && !::testing::Test::HasFailure()) fs::remove_all(home_, ignored);
 }

@@ -96,9 +96,11 @@ class TerminalRun {
   // Lays out the folder (a new one, or `home` when given: what the user stored there is kept) and
   // writes the broker's server entries into it; the market side's log level becomes `logLevel`
   // (config/<env>/candlefetch.ini), so the log keeps the lines a test reads.
+  // The desktop programs the terminal may start (its calculators, the opener, the browsers) are
+  // the test's fakes (<folder>/programs), first on the PATH while the run lives.
   TerminalRun(DemoBrokerRun& broker, int logLevel, const std::string& home = {});
-  // Ends the program's run (ExitInstance, its process exit recorded) and removes the folder unless
-  // KeepHome was called.
+  // Ends the program's run (ExitInstance, its process exit recorded), puts the PATH back and
+  // removes the folder unless KeepHome was called.
   ~TerminalRun();
   // The folder outlives this run (the next run starts on it).
   void KeepHome() { keepHome_ = true; }
@@ -134,6 +136,7 @@ class TerminalRun {
 
  private:
   std::string home_;
+  std::string path_;  // the PATH before the run
   std::unique_ptr<CCorvaneApp> app_;
   std::vector<int> exits_;
   std::vector<std::vector<std::string>> starts_;

@@ -44,8 +44,9 @@ TEST_F(FenShiStateTest, TheStateStreamHasItsPredictedSizeAndReplaysFlagsAndMainI
   for (const auto& r : Records(full)) ids.push_back(r.id);
   EXPECT_EQ(ids, (std::vector<int>{0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 4, 4}));
 
-  // Another view's window: the replay resets the panes, restores both flags, the main list and
-  // the lines (appended to the managers of their panes).
+  // Another view's window: the page's replay shows the panes it was saved with (whatever the
+  // window showed before) and their indicators, restores both flags, the main list and the lines
+  // (appended to the managers of their panes).
   RecordingFenShiMgr other[5];
   CFenShiDrawLineMgr* links[5];
   for (int i = 0; i < 5; ++i) links[i] = &other[i];
@@ -55,11 +56,12 @@ TEST_F(FenShiStateTest, TheStateStreamHasItsPredictedSizeAndReplaysFlagsAndMainI
   restored.m_nHeight = 500;
   restored.m_panes[3]->shown = TRUE;
   restored.ApplyState(full.data(), int(full.size()));
-  EXPECT_EQ(restored.GetVisiblePaneCount(), 1);
+  EXPECT_EQ(restored.GetVisiblePaneCount(), 2);
+  EXPECT_FALSE(restored.m_panes[3]->shown);
   EXPECT_TRUE(restored.m_bCrossCursor);
   EXPECT_TRUE(restored.m_bIndicatorOverlay);
   EXPECT_EQ(MainNames(restored), std::vector<CString>{u"MA1"});
-  EXPECT_EQ(restored.m_subSets[0]->name, CString());  // sub-pane names come from the settings file
+  EXPECT_EQ(restored.m_subSets[0]->name, CString(u"F1"));
   ASSERT_EQ(other[2].m_lines.size(), 1u);
   EXPECT_EQ(other[2].m_lines[0].text, CString(u"note"));
   EXPECT_EQ(other[2].m_lines[0].colours[0], 0x123456u);

@@ -24,7 +24,7 @@ float TickWndNoValue() {
 
 class TickWndTest : public TickChartTest {};
 
-TEST_F(TickWndTest, ANewWindowShowsMacdAndAnyReplayKeepsIt) {
+TEST_F(TickWndTest, ANewWindowShowsMacdAndAPagesReplayShowsItsPanes) {
   CTickWnd w;
   Host(w, 800, 500, false);
   EXPECT_EQ(w.GetVisiblePaneCount(), 2);
@@ -58,8 +58,9 @@ TEST_F(TickWndTest, ANewWindowShowsMacdAndAnyReplayKeepsIt) {
   restored.m_nWidth = 800;
   restored.m_nHeight = 500;
   restored.LoadSettings(full.data(), int(full.size()));
-  EXPECT_EQ(restored.GetVisiblePaneCount(), 2);
-  EXPECT_EQ(restored.m_subSets[0]->name, CString(u"MACD"));
+  // A page's stream: its panes come back with their indicators.
+  EXPECT_EQ(restored.GetVisiblePaneCount(), 4);
+  EXPECT_EQ(restored.m_subSets[0]->name, CString(u"F2"));
   EXPECT_EQ(restored.m_dTickStep, 4.0);
   EXPECT_TRUE(restored.m_bCrossCursor);
   ASSERT_EQ(other[3].m_lines.size(), 1u);

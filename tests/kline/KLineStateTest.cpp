@@ -632,4 +632,78 @@ TEST_F(KLineViewRecordTest, DamagedRecordsApplyWhatPrecedesTheDamage) {
   }
 }
 
+// A page saved with the K-line's sub-panes in an order of the user's, read back by a view on the
+// same chart number with what setting.ini holds for it: where it holds no sub-pane names the
+// page's order stands; its names win where it holds them; a pane whose indicator is unknown takes
+// the first enabled sub-pane indicator that no shown pane has.
+TEST_F(KLineViewRecordTest, APagesSubPanesComeBackInTheirOrderUnlessSettingIniNamesThem) {
+  for (const char16_t* name : {u"VOL", u"RSI", u"KDJ"}) store.AddFormula(name);
+  Bytes source;
+  {
+    SpyKLineView& v = OpenOnGold();
+    v.m_nChartNumber = 1;
+    source = RecordOf(v);
+  }
+  // The record with a K-line stream of the row's panes: the settings, the five pane records and
+  // the four sub-pane records.
+  const auto withPanes = [&](std::vector<std::u16string> subPanes) {
+    StreamBuilder stream;
+    stream.Record(0, Settings(5, 5));
+    stream.Record(1, Pane(0, 1, 3.0));
+    for (int i = 1; i < 5; ++i) stream.Record(1, Pane(i, i <= int(subPanes.size()), 0.8));
+    subPanes.resize(4);
+    for (int i = 0; i < 4; ++i)
+      stream.Record(3, Ints({i, int(Name(subPanes[std::size_t(i)]).size())}), Name(subPanes[std::size_t(i)]));
+    const int k = At(source, 124);
+    Bytes b(source.begin(), source.begin() + 124);
+    ByteWriter size;
+    size.I32(int(stream.bytes.size()));
+    b.insert(b.end(), size.Data().begin(), size.Data().end());
+    b.insert(b.end(), stream.bytes.begin(), stream.bytes.end());
+    b.insert(b.end(), source.begin() + 128 + k, source.end());
+    Put(b, 12, int(b.size()));
+    return b;
+  };
+  struct Row {
+    const char* what;
+    std::vector<std::u16string> record;  // the page's sub-panes, top to bottom
+    int count;                           // setting.ini's pane count for chart 1 (0: none)
+    std::vector<std::u16string> names;   // setting.ini's sub-pane names for chart 1 ("": none)
+    const char16_t* shown;
+  };
+  const Row rows[] = {
+      {"no names: the page's order", {u"VOL", u"MACD", u"RSI"}, 4, {}, u"VOL,MACD,RSI"},
+      {"no count and no names: the page's panes", {u"VOL", u"MACD", u"RSI"}, 0, {}, u"VOL,MACD,RSI"},
+      {"setting.ini's names win", {u"VOL", u"MACD", u"RSI"}, 4, {u"MACD", u"VOL", u"RSI"}, u"MACD,VOL,RSI"},
+      {"an unknown indicator on the page takes the first one not shown", {u"VOL", u"GONE", u"RSI"}, 4, {},
+       u"VOL,MACD,RSI"},
+      {"an unknown name in setting.ini: the fill skips what the others show", {u"MACD", u"VOL", u"RSI"}, 4,
+       {u"MACD", u"RSI", u"GONE"}, u"MACD,RSI,VOL"},
+      {"a larger count: the new panes take the indicators not shown", {u"VOL"}, 4, {}, u"VOL,MACD,RSI"},
+      {"a smaller count: the lower panes go", {u"VOL", u"MACD", u"RSI"}, 2, {}, u"VOL"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(home.Path("UserData/alice/setting.ini"));
+    CUserUsageHabit::Release();
+    if (row.count) SetUserSettingInt(u"klineChart", u"ViewCount1", row.count);
+    for (std::size_t i = 0; i < row.names.size(); ++i)
+      if (!row.names[i].empty()) SetSubIndicatorName(0, 1, int(i) + 1, row.names[i].c_str());
+    ResetKLineWndShared();
+    CKLineView v;
+    ASSERT_TRUE(v.Create(nullptr, u"", 0x56010000, CRect(0, 0, 602, 402), &host, 100));
+    const Bytes record = withPanes(row.record);
+    BusinessWndLayoutRecord r{record};
+    v.SetLayoutRecord(&r);
+    CString shown;
+    const CKLineWnd& kline = *v.GetKLineWnd();
+    for (int pane = 1; pane < 5; ++pane)
+      if (kline.m_panes[std::size_t(pane)]->shown)
+        shown += (shown.IsEmpty() ? CString() : CString(u",")) + kline.m_subSets[std::size_t(pane - 1)]->name;
+    EXPECT_EQ(shown, CString(row.shown));
+    v.DestroyWindow();
+  }
+  CUserUsageHabit::Release();
+}
+
 }  // namespace

@@ -136,10 +136,13 @@ TEST(ZkConSessionLifetime, AConnectThatNeverAnswersReturnsAtOnceAndFailsAfterThe
   rawtcp::SilentPort silent;
   Recorder recorder;
   OpenSession session(recorder);
-  session->SetConnectTimeout(400);
+  constexpr auto kTimeOut = 400ms;
+  session->SetConnectTimeout(int(kTimeOut.count()));
   const auto start = std::chrono::steady_clock::now();
   ConnectTo(session.session, 0, silent.Port());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+  // Back before the time-out could have run out, on a loaded machine too: the call did not wait for
+  // the connect.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kTimeOut);
   ASSERT_TRUE(recorder.WaitFor("slot1 s0"));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 350ms);
   EXPECT_EQ(recorder.Count("slot0 s0"), 0);

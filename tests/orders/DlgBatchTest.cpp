@@ -650,6 +650,21 @@ TEST_F(BatchTest, TheCellWithTheKeysStaysWithItsPositionWhenTheRowsMove) {
   EXPECT_EQ(grid.Images()[1], kNotTicked) << "Space did not leave 6002 out";
 }
 
+// The grid taken by a click on its header (the ticket column's): the keys are on the column's
+// first row, and Down moves them to the second, as from any cell of the rows; never onto the header
+// and never lost.
+TEST_F(BatchTest, AClickOnTheHeaderThenDownMovesTheKeysDownItsColumn) {
+  OpenBatch();
+  grid.Click(0, 1);
+  ASSERT_EQ(::GetFocus(), close.m_grid.m_hWnd) << "a click on the header gives the grid the keyboard";
+  EXPECT_EQ(close.m_grid.GetFocusCell(), CCellID(1, 1));
+  input::Key(close.m_grid.m_hWnd, Qt::Key_Down);
+  PumpMessages();
+  EXPECT_EQ(::GetFocus(), close.m_grid.m_hWnd);
+  EXPECT_EQ(close.m_grid.GetFocusCell(), CCellID(2, 1));
+  EXPECT_TRUE(close.m_grid.IsCellSelected(2, 1));
+}
+
 // More positions than the grid shows: it scrolls, and its scroll bar covers no column.
 TEST_F(BatchTest, ManyPositionsScrollWithEveryColumnInView) {
   for (DWORD id = 6010; id < 6022; ++id) AddPosition(id, 1, 0.10, 2350.00);

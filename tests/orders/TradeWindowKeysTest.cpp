@@ -101,9 +101,9 @@ class TradeWindowKeysTest : public OrderDialogTest {
     dlg.m_editLots.SetWindowText(u"0.30");
     KeyboardOn(dlg, control);
   }
-  // The stops of a 0.10 buy opened at 1800.00 (bid 1800.50): stop loss ticked at `level`, the
-  // keyboard on `control`.
-  void OpenStops(const char16_t* level, CWnd& control) {
+  // The stops of a 0.10 buy opened at 1800.00 (bid 1800.50): stop loss ticked at `level` (and take
+  // profit at `takeProfit` when given), the keyboard on `control`.
+  void OpenStops(const char16_t* level, CWnd& control, const char16_t* takeProfit = nullptr) {
     QuoteNotice q;
     q.symbol = "XAUUSD", q.bid = 1800.50, q.ask = 1800.85, q.last = 1800.50;
     stops.OnQuote(q, "XAUUSD");
@@ -118,6 +118,11 @@ class TradeWindowKeysTest : public OrderDialogTest {
     stops.m_chkStopLoss.m_bChecked = TRUE;
     stops.SendMessage(CDlgSettingStopLoseWin::kMsgStopLossBox);
     stops.m_editStopLoss.SetWindowText(level);
+    if (takeProfit) {
+      stops.m_chkTakeProfit.m_bChecked = TRUE;
+      stops.SendMessage(CDlgSettingStopLoseWin::kMsgTakeProfitBox);
+      stops.m_editTakeProfit.SetWindowText(takeProfit);
+    }
     KeyboardOn(stops, control);
   }
 
@@ -340,6 +345,16 @@ TEST_F(TradeWindowKeysTest, ReturnSpaceAndEscapeDoWhatTheControlWithTheKeyboardS
          return refused + ", " + keys + ", then " + Sent();
        },
        "nothing sent, keys in 止損 (caret): 1790, then stops of 4001 S/L 1790.00"},
+      {"stops, both levels ticked", "止盈 (in range), 止損 above the bid refused", "Return, then 1790 typed, Return",
+       [&] {
+         OpenStops(u"1809.88", stops.m_editTakeProfit, u"1810.00");
+         Press(stops, Qt::Key_Return);
+         const std::string refused = Sent() + ", " + Keyboard({{&stops.m_editStopLoss, "止損"}, {&stops.m_editTakeProfit, "止盈"}});
+         Type("1790");
+         Press(stops, Qt::Key_Return);
+         return refused + ", then " + Sent() + " T/P " + FormatString(u"%.2f", transport.sent.empty() ? 0.0 : transport.sent[0].position.TakeProfit).ToUtf8();
+       },
+       "nothing sent, keys in 止損 (all selected): 1809.88, then stops of 4001 S/L 1790.00 T/P 1810.00"},
       {"refusal or question box", "its second button (取消)", "Return", [] { return std::to_string(AnswerBox(2, Qt::Key_Return)); }, "2"},
       {"refusal or question box", "its first button (確定)", "Return", [] { return std::to_string(AnswerBox(1, Qt::Key_Return)); }, "1"},
       {"refusal or question box", "the box", "Return", [] { return std::to_string(AnswerBox(0, Qt::Key_Return)); }, "1"},

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
+#include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/Menu.h"
 #include "platform/win/qt/ToolTipCtrl.h"
 #include "support/WndTestKit.h"
 
@@ -28,6 +31,18 @@ void MoveAtScreen(HWND h, QPoint at) {
 }
 
 class DesktopMouseWaysTest : public WndTest {};
+
+// A box with a text box and its cancel button, as a settings box a press opens.
+constexpr UINT kMouseWaysBoxId = 9031;
+DialogTemplate MouseWaysBoxTemplate() {
+  DialogTemplate t;
+  t.rect = {0, 0, 200, 100};
+  t.caption = u"box";
+  t.Add(u"Edit", u"", 1000, 10, 10, 100, 14, WS_TABSTOP | WS_BORDER)
+      .Add(u"Button", u"取消", IDCANCEL, 160, 70, 35, 14, WS_TABSTOP);
+  return t;
+}
+const bool mouseWaysBoxRegistered = (RegisterDialogTemplate(kMouseWaysBoxId, &MouseWaysBoxTemplate), true);
 
 // A frame of 300 x 200 at (100, 100) whose child covers everything below its 30-pixel title strip,
 // as a floating panel's window carries the panel, with a 29 x 25 child at the top right that stops a
@@ -206,6 +221,155 @@ TEST_F(DesktopMouseWaysTest, ASecondPressIsADoubleClickOnlyOnTheWindowTheFirstWe
     for (size_t i = from; i < second.log.size(); ++i)
       if (UINT m = second.log[i].message; m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_LBUTTONUP) got.push_back(m);
     EXPECT_EQ(got, (std::vector<UINT>{row.expected, WM_LBUTTONUP}));
+  }
+}
+
+// A window whose press opens a modal box or a menu (its handler returns once it has closed); the
+// button comes up while the box is up, or only after it closed; the box closes by Escape, by a click
+// on its cancel button or by the program, the menu by Escape. Once the handler has returned, the window whose release went
+// elsewhere hears that its press is over (WM_CANCELMODE), and the capture it took for the press is
+// gone; a window whose release comes to it hears nothing of the kind. A press soon after, in the
+// same place, is a press of its own, not the second of a double click: the first click did its work.
+TEST_F(DesktopMouseWaysTest, APressWhoseReleaseABoxTookEndsWhenTheBoxCloses) {
+  enum Release { kOverTheBox, kOverTheWindow, kAfterTheBox };
+  enum Close { kEscape, kCancelClick, kByTheProgram };
+  struct Row {
+    const char* name;
+    Release release;
+    Close close;
+    bool captures;  // the window takes the capture in its press
+    bool ended;
+    bool menu = false;  // the press opens a menu instead of a box
+  };
+  const Row rows[] = {
+      {"released over the box, closed by Escape", kOverTheBox, kEscape, false, true},
+      {"released over the window under the box, closed by Escape", kOverTheWindow, kEscape, false, true},
+      {"released over the box, closed by its cancel button", kOverTheBox, kCancelClick, false, true},
+      {"released over the box, closed by the program, the window holding the capture", kOverTheBox, kByTheProgram, true,
+       true},
+      {"held while Escape closes the box, released after it", kAfterTheBox, kEscape, false, false},
+      {"held with the capture while the box closes, released after it", kAfterTheBox, kByTheProgram, true, false},
+      {"a menu, released over it, closed by Escape", kOverTheBox, kEscape, false, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup({100, 100, 500, 400}, AfxRegisterWndClass(CS_DBLCLKS)));
+    std::vector<UINT> order;  // the window's press, its box's end and what it hears after
+    bool boxClosed = false;
+    window.handler = [&](UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (m == WM_CANCELMODE || m == WM_LBUTTONUP) order.push_back(m);
+      if (m != WM_LBUTTONDOWN || boxClosed) return false;
+      order.push_back(m);
+      if (row.captures) window.SetCapture();
+      if (row.menu) {
+        HMENU menu = ::CreatePopupMenu();
+        ::AppendMenuW(menu, MF_STRING, 1, u"one");
+        QTimer::singleShot(0, [&] {
+          QWidget* popup = QApplication::activePopupWidget();
+          if (!popup) return;
+          // Over the menu, beside its entry (a release on the entry would choose it).
+          QTest::mouseRelease(popup->windowHandle(), Qt::LeftButton, {}, QPoint(popup->width() + 5, 5));
+          QTest::keyClick(popup, Qt::Key_Escape);
+        });
+        QObject failSafe;  // only a failure gets this far: the menu never stays open
+        QTimer::singleShot(10000, &failSafe, [] {
+          if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
+        });
+        EXPECT_EQ(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, 150, 150, 0, window.m_hWnd, nullptr), 0);
+        ::DestroyMenu(menu);
+        boxClosed = true;
+        order.push_back(0);
+        return false;
+      }
+      CDialog box(kMouseWaysBoxId, &window);
+      QTimer::singleShot(0, [&] {
+        if (row.release == kOverTheBox) input::Release(box.m_hWnd, 20, 20);
+        if (row.release == kOverTheWindow) input::Release(window.m_hWnd, 50, 50);
+        HWND cancel = ::GetDlgItem(box.m_hWnd, IDCANCEL);
+        if (row.close == kEscape) input::Key(::GetDlgItem(box.m_hWnd, 1000), Qt::Key_Escape);
+        if (row.close == kCancelClick) input::Click(cancel, 5, 5);
+        if (row.close == kByTheProgram) box.EndDialog(IDCANCEL);
+      });
+      QTimer guard;
+      guard.setSingleShot(true);
+      QObject::connect(&guard, &QTimer::timeout, [&] { box.EndDialog(-99); });
+      guard.start(10000);
+      EXPECT_EQ(box.DoModal(), IDCANCEL);
+      boxClosed = true;
+      order.push_back(0);
+      return false;
+    };
+    input::Move(window.m_hWnd, 50, 50);
+    input::Press(window.m_hWnd, 50, 50);
+    if (row.release == kAfterTheBox) input::Release(window.m_hWnd, 50, 50);
+    EXPECT_EQ(order, row.ended ? (std::vector<UINT>{WM_LBUTTONDOWN, 0, WM_CANCELMODE})
+                               : (std::vector<UINT>{WM_LBUTTONDOWN, 0, WM_LBUTTONUP}));
+    EXPECT_EQ(::GetCapture(), row.captures && !row.ended ? window.m_hWnd : nullptr);
+    if (::GetCapture()) ::ReleaseCapture();
+    // The next press, reported by the window system as a double click's second, and its release.
+    order.clear();
+    QWidget* widget = input::Widget(window.m_hWnd);
+    const QPoint local(50, 50);
+    QMouseEvent again(QEvent::MouseButtonDblClick, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &again);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(widget, &release);
+    EXPECT_EQ(window.Numbers({WM_LBUTTONDBLCLK}).size(), row.ended ? 0u : 1u);
+    EXPECT_EQ(order, (std::vector<UINT>{WM_LBUTTONUP}));
+  }
+}
+
+// A tap (the window system's press and release handed over together): the mouse messages the
+// program posted before it (a tip hands its press to the window below by posting it) are handled
+// ahead of it, as the desktop hands them out; the program's own messages and its due timers wait
+// for the loop's turn, after the tap, as they would after any input.
+TEST_F(DesktopMouseWaysTest, OnlyPostedMouseMessagesGoAheadOfTheWindowSystemsButtons) {
+  constexpr UINT kOwn = WM_USER + 7;
+  constexpr UINT_PTR kTimerId = 5;
+  struct Row {
+    const char* name;
+    std::vector<UINT> posted;   // what the program posted before the tap, in order
+    bool timerDue;              // a timer of the window due before the tap
+    std::vector<UINT> handled;  // what the window handled, in order
+  };
+  const Row rows[] = {
+      {"a posted move goes ahead", {WM_MOUSEMOVE}, false, {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+      {"the program's own message waits for the loop", {kOwn}, false, {WM_LBUTTONDOWN, WM_LBUTTONUP, kOwn}},
+      {"a due timer waits for the loop", {}, true, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_TIMER}},
+      {"the posted move goes ahead of the own message posted before it", {kOwn, WM_MOUSEMOVE}, false,
+       {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, kOwn}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd window;
+    ASSERT_TRUE(window.CreatePopup({100, 100, 300, 300}));
+    // The posted move is told from the moves the window system's buttons bring by its point.
+    const LPARAM postedAt = MAKELPARAM(41, 41);
+    std::vector<UINT> order;
+    window.handler = [&](UINT m, WPARAM, LPARAM l, LRESULT*) {
+      if ((m == WM_MOUSEMOVE && l == postedAt) || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == kOwn || m == WM_TIMER)
+        order.push_back(m);
+      if (m == WM_TIMER) window.KillTimer(kTimerId);
+      return false;
+    };
+    input::Move(window.m_hWnd, 40, 40);
+    PumpMessages();
+    order.clear();
+    for (UINT m : row.posted) window.PostMessage(m, 0, postedAt);
+    if (row.timerDue) {
+      window.SetTimer(kTimerId, 10, nullptr);
+      vclock::Advance(20);
+    }
+    QWindow* top = input::TopWindow(window.m_hWnd);
+    const QPointF at = input::InWindow(window.m_hWnd, 40, 40);
+    const QPointF global = top->mapToGlobal(at);
+    static ulong timestamp = 1;
+    qt_handleMouseEvent(top, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, ++timestamp);
+    qt_handleMouseEvent(top, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {}, ++timestamp);
+    QApplication::processEvents();
+    PumpMessages();
+    EXPECT_EQ(order, row.handled);
   }
 }
 

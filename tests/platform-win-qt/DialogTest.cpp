@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QTimer>
 
 #include "platform/lexora/TextRes.h"
@@ -430,6 +432,33 @@ TEST_F(DialogTest, AnOwnerActivatedUnderItsModalBoxHandsTheActivationToTheBox) {
     EXPECT_EQ(active, boxWindow);
     for (CWnd& other : others) other.DestroyWindow();
   }
+}
+
+// On a loaded machine the window system carries out the activation of a box's disabled owner (a
+// click on it) a moment after the box's own, and refuses requests for the box while it does (its
+// time is older than the click's): the owner hands the activation over at once, and the box asks
+// for it again once the clicks have been carried out. 300 ms later the box holds the keyboard.
+TEST_F(DialogTest, AnOwnerActivatedAMomentAfterItsBoxGivesTheBoxTheKeyboardAgain) {
+  RecordingWnd frame;
+  ASSERT_TRUE(frame.CreatePopup({0, 0, 400, 300}));
+  CWnd box;
+  ASSERT_TRUE(box.CreateEx(0, nullptr, u"box", WS_POPUP, 100, 100, 120, 60, frame.m_hWnd, 0));
+  frame.SetForegroundWindow();
+  DialogTestSettle();
+  box.ShowWindow(SW_SHOWNORMAL);
+  frame.EnableWindow(FALSE);
+  DialogTestSettle();
+  QWindow* boxWindow = input::TopWindow(box.m_hWnd);
+  ASSERT_EQ(QGuiApplication::focusWindow(), boxWindow);
+  boxWindow->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+  QTimer::singleShot(100, boxWindow, [boxWindow] { boxWindow->setFlag(Qt::WindowDoesNotAcceptFocus, false); });
+  input::TopWindow(frame.m_hWnd)->requestActivate();
+  DialogTestSettle();
+  EXPECT_EQ(::GetActiveWindow(), box.m_hWnd) << "the owner did not hand the activation over";
+  QTest::qWait(300);
+  EXPECT_EQ(QGuiApplication::focusWindow(), boxWindow) << "the keyboard stayed on the disabled owner";
+  frame.EnableWindow(TRUE);
+  box.DestroyWindow();
 }
 
 // Without a box, a disabled window activated hands the activation to the window it owns that had

@@ -434,7 +434,8 @@ TEST_F(ReportViewTest, TheKeyboardArrivingPicksNoRow) {
 
 // A saved page's board, restored with silver picked (its record), keeps silver selected as its
 // rows are made again (the tab shown again, the data refreshed), not its first row, and hands no
-// row on to the page's linked windows.
+// row on to the page's linked windows, until the user's first click: gold clicked stays selected
+// as the rows are made again, and reaches the linked windows.
 TEST_F(ReportViewTest, ASavedPagesBoardKeepsItsPickAsItsRowsAreMadeAgain) {
   Make();
   SelectTab(1);
@@ -450,14 +451,35 @@ TEST_F(ReportViewTest, ASavedPagesBoardKeepsItsPickAsItsRowsAreMadeAgain) {
     const CGridCellBase* cell = range.IsValid() ? BoardGrid().GetCell(range.minRow, 0) : nullptr;
     return cell ? int(cell->GetData()) : 0;
   };
+  // The tab shown again and the data refreshed: the rows are made again.
+  const auto makeRowsAgain = [&] {
+    view->SendMessage(CReportView::kTabChanged, WPARAM(1), 0);
+    view->SendMessage(WM_USER + 1, 4, 0);
+    PumpMessages();
+    vclock::Advance(3000);
+    PumpMessages();
+  };
   EXPECT_EQ(selectedRowCode(), FakeTrading::Code("XAGUSD"));
-  view->SendMessage(CReportView::kTabChanged, WPARAM(1), 0);
-  view->SendMessage(WM_USER + 1, 4, 0);
-  PumpMessages();
-  vclock::Advance(3000);
-  PumpMessages();
+  makeRowsAgain();
   EXPECT_EQ(selectedRowCode(), FakeTrading::Code("XAGUSD")) << "the rows made again selected another";
   EXPECT_EQ(shell.shown, std::vector<int>{}) << "the board handed on a row over the page's products";
+
+  // The page lays the board out (the record applied alone leaves it without a size), and the user
+  // clicks gold.
+  view->MoveWindow(0, 0, 420, 600);
+  PumpMessages();
+  int goldRow = -1;
+  for (int row = 1; row < BoardGrid().GetRowCount(); ++row)
+    if (const CGridCellBase* c = BoardGrid().GetCell(row, 0); c && int(c->GetData()) == FakeTrading::Code("XAUUSD")) goldRow = row;
+  ASSERT_GE(goldRow, 1) << "no gold row";
+  CRect cell;
+  BoardGrid().GetCellRect(goldRow, 0, &cell);
+  input::Click(BoardGrid().m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+  PumpMessages();
+  makeRowsAgain();
+  EXPECT_EQ(selectedRowCode(), FakeTrading::Code("XAUUSD")) << "the kept pick took the selection back from the user's";
+  ASSERT_FALSE(shell.shown.empty()) << "the user's click reached no linked window";
+  EXPECT_EQ(shell.shown.back(), FakeTrading::Code("XAUUSD"));
 }
 
 // A new look (the style, a maximized board) repaints the board: the linked windows keep the

@@ -21,6 +21,7 @@
 #include "shell/panes/PaneManager.h"
 #include "support/GuiApp.h"
 #include "support/TempHome.h"
+#include "support/WndTestKit.h"
 
 namespace {
 
@@ -453,6 +454,67 @@ TEST_F(PaneDockTest, TheFloatingWindowsCaptionButtonsSizesAndStoredSize) {
   GetFloatFrameExtent(&w, &h);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
+}
+
+// The floating window's title buttons pressed where its sizing border lies: the ×'s right column
+// at the window's right edge, and both buttons raised to the window's top edge (where the main
+// frame's caption buttons stand), pressed on their top pixels. The press is the button's (▽ docks
+// the panel, × closes it), never the border's; the top edge beside them still sizes the window.
+TEST_F(PaneDockTest, TheFloatingWindowsTitleButtonsTakeTheirPressesOnItsSizingBorder) {
+  enum class Pressed { kDock, kClose, kEdge };
+  const struct Row {
+    const char* name;
+    bool raised;     // the buttons moved to the window's top edge
+    Pressed pressed;
+    POINT at;        // in the button (the edge: in the window, left of the buttons)
+    int state;       // the host's state after the click
+  } rows[] = {
+      {"×, its right column on the right edge", false, Pressed::kClose, {27, 4}, CPaneManager::kStateClosed},
+      {"▽ raised, its top pixel", true, Pressed::kDock, {14, 0}, CPaneManager::kStateDocked},
+      {"× raised, its top pixel", true, Pressed::kClose, {14, 0}, CPaneManager::kStateClosed},
+      {"× raised, its top right pixel in the window's corner", true, Pressed::kClose, {27, 0}, CPaneManager::kStateClosed},
+      {"the top edge beside the buttons", true, Pressed::kEdge, {600, 0}, CPaneManager::kStateFloating},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CDragWnd& floating = FloatAt1200x400();
+    ASSERT_EQ(host.GetState(), CPaneManager::kStateFloating);
+    CRect client;
+    floating.GetClientRect(&client);
+    if (row.raised) {
+      floating.m_btnClose.MoveWindow(client.Width() - 28, 0, 28, 22);
+      floating.m_btnDock.MoveWindow(client.Width() - 61, 0, 28, 22);
+    }
+    CWnd& on = row.pressed == Pressed::kDock ? static_cast<CWnd&>(floating.m_btnDock)
+               : row.pressed == Pressed::kClose ? static_cast<CWnd&>(floating.m_btnClose)
+                                                : static_cast<CWnd&>(floating);
+    input::Move(on.m_hWnd, row.at.x, row.at.y);
+    input::Click(on.m_hWnd, row.at.x, row.at.y);
+    PumpMessages();
+    EXPECT_EQ(host.GetState(), row.state);
+  }
+}
+
+// The floating panel's list holds the keyboard and the trader clicks ▽: the panel docks, and the
+// list keeps the keyboard (the title's buttons take none).
+TEST_F(PaneDockTest, TheDockButtonLeavesTheKeyboardInThePanel) {
+  CDragWnd& floating = FloatAt1200x400();
+  CWnd list;
+  ASSERT_TRUE(list.CreateEx(0, nullptr, u"list", WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{10, 40, 600, 200}, &panel, 3));
+  floating.SetForegroundWindow();
+  PumpMessages();
+  list.SetFocus();
+  PumpMessages();
+  ASSERT_EQ(::GetFocus(), list.m_hWnd);
+  CRect button;
+  floating.m_btnDock.GetClientRect(&button);
+  input::Move(floating.m_btnDock.m_hWnd, button.CenterPoint().x, button.CenterPoint().y);
+  input::Click(floating.m_btnDock.m_hWnd, button.CenterPoint().x, button.CenterPoint().y);
+  PumpMessages();
+  ASSERT_EQ(host.GetState(), CPaneManager::kStateDocked);
+  ASSERT_EQ(host.GetContent(), panel.m_hWnd);
+  EXPECT_EQ(::GetFocus(), list.m_hWnd);
+  list.DestroyWindow();
 }
 
 // Floating and docking again and again: the floating window comes back at the size it had (the

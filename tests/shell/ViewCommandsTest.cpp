@@ -15,8 +15,11 @@
 #include "core/LangPublic.h"
 #include "core/MarketData.h"
 #include "core/StoredBlobs.h"
+#include "core/UserUsageHabit.h"
+#include "formula/FormularContent.h"
 #include "intraday/FenShiWnd.h"
 #include "kline/KLineWnd.h"
+#include "marketdata/FormulaRegistry.h"
 #include "marketdata/ZiXuan.h"
 #include "marketdata/dialogs/DlgEditBlockName.h"
 #include "platform/storvik/Storvik.h"
@@ -543,6 +546,41 @@ TEST_F(ViewCommandsTest, AViewCombinationChecksItsItemAndNamesThePage) {
   EXPECT_EQ(view->m_strPageName, two);
   EXPECT_EQ(Ui(view, 33325, 1).check, 1);
   EXPECT_EQ(Ui(view, 33324, 0).check, 0);
+}
+
+// The user turns a chart to two panes, picks KDJ for its sub-pane, then turns it to four: the
+// names of the three sub-panes are stored with the count, in the order the chart shows them, so a
+// start fills the panes as the user saw them.
+TEST_F(ViewCommandsTest, APaneCountChosenStoresTheSubPanesNamesInTheirOrder) {
+  TestView* view = ShownView();
+  ASSERT_NE(view, nullptr);
+  for (const char16_t* name : {u"VOL", u"MACD", u"RSI", u"KDJ"}) {
+    auto* formula = new CFormularContent;
+    formula->name = name;
+    formula->isSystem = 1;
+    CData::GetInstance()->GetKLineData()->GetFormulaRegistry().AddFormula(formula);
+  }
+  view->InitDefaultPage();
+  PumpMessages();
+  CKLineView* chart = Charts(view).front();
+  ASSERT_NE(chart, nullptr);
+  SetActiveBusinessWnd(chart);
+  CKLineWnd& kline = *chart->GetKLineWnd();
+  Command(view, 33325);
+  PumpMessages();
+  ASSERT_EQ(chart->GetVisiblePaneCount(), 2);
+  kline.m_nCurrentSubPane = 1;
+  kline.SelectIndicator(u"KDJ");
+  Command(view, 33327);
+  PumpMessages();
+  ASSERT_EQ(chart->GetVisiblePaneCount(), 4);
+  std::vector<CString> shown, stored;
+  for (int pane = 1; pane <= 3; ++pane) {
+    shown.push_back(kline.m_subSets[std::size_t(pane - 1)]->name);
+    stored.push_back(GetSubIndicatorName(0, kline.m_nChartSlot, pane));
+  }
+  EXPECT_EQ(shown.front(), CString(u"KDJ"));
+  EXPECT_EQ(stored, shown);
 }
 
 TEST_F(ViewCommandsTest, TabCommandsSelectTheBoardsTab) {

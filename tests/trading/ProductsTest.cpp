@@ -226,7 +226,9 @@ TEST_F(ProductsTest, QuoteInformationOfATradeSymbol) {
   DictRecord masked = Code("401", u"MASKED", u"", u"", u"", 3, 8);
   masked.visibilityMask = 0x2;
   FileDict({Code("101", u"XAUUSD"), Code("501", u"NOSYM"), Code("301", u"NOPROD", u"", u"", u"", 4, 7), masked});
-  home.Write("UserData/80001/OrderInfo.ini", "[STORED]\nDigit=4\nPips=9\n[PIPSONLY]\nPips=3\n[DIGITONLY]\nDigit=1\n");
+  home.Write("UserData/80001/OrderInfo.ini",
+             "[STORED]\nDigit=4\nPips=9\n[PIPSONLY]\nPips=3\n[DIGITONLY]\nDigit=1\n[WIDE]\nDigit=15\nPips=9\n"
+             "[WIDEST]\nDigit=255\nPips=9\n");
 
   const struct {
     const char* symbol;
@@ -245,6 +247,9 @@ TEST_F(ProductsTest, QuoteInformationOfATradeSymbol) {
       {"ZZZ", TRUE, 0, 404, 5, -5, 0, u"ZZZ", u"ZZZ"},
       {"STORED", TRUE, 0, 404, 4, 9, 0, u"STORED", u"STORED"},        // stored Digit and Pips win
       {"DIGITONLY", TRUE, 0, 404, 5, -5, 0, u"DIGITONLY", u"DIGITONLY"},  // no Pips: nothing stored
+      // More price decimals than any price carries: read as the most the program shows.
+      {"WIDE", TRUE, 0, 404, 10, 9, 0, u"WIDE", u"WIDE"},
+      {"WIDEST", TRUE, 0, 404, 10, 9, 0, u"WIDEST", u"WIDEST"},
   };
   for (const auto& row : rows) {
     SymbolSearchItem info;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "XrealKit.h"
+#include "platform/win/DesktopPrograms.h"
 
 namespace xreal {
 namespace {
@@ -260,6 +261,7 @@ enum class KeysUndo {
   kAgain,     // the same keys once more (a toggle), checked the same way
   kDaily,     // 6+ENTER: the chart back to daily K-lines
   kDismiss,   // the window the keys opened is closed (Esc, else its cancel or close button)
+  kDesktop,   // the desktop's calculator started (the kit's, which opens nothing)
 };
 
 struct KeysRow {
@@ -295,7 +297,7 @@ const KeysRow kKeysTable[] = {
     {"CTRL+R", KeysTarget::kChart, 33371, KeysUndo::kAgain},
     {"CTRL+X", KeysTarget::kChart, 33442, KeysUndo::kDismiss},
     {"CTRL+F", KeysTarget::kFrame, 33333, KeysUndo::kDismiss},
-    {"CTRL+J", KeysTarget::kFrame, 33454, KeysUndo::kDismiss},
+    {"CTRL+J", KeysTarget::kFrame, 33454, KeysUndo::kDesktop},
     {"F5", KeysTarget::kEnterKey, 0, KeysUndo::kDaily},
     {"F7", KeysTarget::kMaximise, 0, KeysUndo::kAgain},
     {"F8", KeysTarget::kChart, 33479, KeysUndo::kNone},
@@ -351,6 +353,9 @@ class KeysTableXreal : public KeysXreal, public ::testing::WithParamInterface<bo
   }
 
   bool managed_ = false;
+  // The table runs on a machine that has its own calculator, opener and browsers on the PATH:
+  // what CTRL+J starts is the kit's calculator, and the machine's never takes the keyboard.
+  MachineDesktop machine_;
 
   // The visible top-level windows of the program.
   static std::set<QString> Tops(const UiLayout& l) {
@@ -514,16 +519,25 @@ TEST_P(KeysTableXreal, EveryShippedHotKeyGivesItsCommandOnce) {
     std::optional<UiLayout> l = Term().Layout();
     ASSERT_TRUE(l);
     const std::set<QString> before = Tops(*l);
+    const std::size_t calculators = Term().ProgramCalls(kDesktopCalculators[0]).size();
     ASSERT_NO_FATAL_FAILURE(Check(row));
     switch (row.undo) {
       case KeysUndo::kNone: break;
       case KeysUndo::kAgain: ASSERT_NO_FATAL_FAILURE(Check(row)); break;
       case KeysUndo::kDaily: ASSERT_NO_FATAL_FAILURE(Check(kKeysDaily)); break;
       case KeysUndo::kDismiss: ASSERT_NO_FATAL_FAILURE(Dismiss(before)); break;
+      case KeysUndo::kDesktop:
+        // (Not fatal: where another calculator started, the keys after it tell whether it took them.)
+        EXPECT_TRUE(Term().WaitFor([&](const UiLayout&) {
+          return Term().ProgramCalls(kDesktopCalculators[0]).size() > calculators;
+        }, 20s)) << "the kit's calculator did not start";
+        break;
     }
     if (row.target != KeysTarget::kNothing) { ASSERT_TRUE(ChartTakesKeys(row.keys)); }
   }
   Term().Shot("after-the-table");
+  EXPECT_EQ(Term().ProgramCalls(kDesktopCalculators[0]).size(), 1u) << "CTRL+J started the calculator more than once";
+  EXPECT_EQ(machine_.Runs(), std::vector<std::string>{}) << "a program of the machine's ran";
 }
 
 constexpr int kKeysMiniModeId = 10004;     // the title bar's button to the mini window

@@ -26,7 +26,9 @@
 #include <set>
 
 #include "XrealKit.h"
+#include "demoserver/BrokerSetup.h"
 #include "demoserver/Catalogue.h"
+#include "trading/UnansweredRequests.h"
 
 namespace xreal {
 namespace {
@@ -36,8 +38,15 @@ constexpr int kLostLotsId = 1338;     // its lots box
 constexpr int kLostBoxButton = 1;
 constexpr int kLostChartProductId = 5103;  // the chart's product list
 constexpr int kLostGold = 0x313031;        // XAUUSD's code
-// How long the broker goes on taking a market request after its stamp (demoserver/README.md).
-constexpr auto kLostBrokerExpiry = 60s;
+// How long the broker goes on taking a market request after its stamp.
+const auto kLostBrokerExpiry = std::chrono::seconds(demo::BrokerSetup().requestTtl);
+// How long after its stamp the terminal holds a lost request's outcome open: the broker's expiry
+// as the terminal knows it and its margin for the broker's clock.
+constexpr auto kLostDecided =
+    std::chrono::seconds(CUnansweredRequests::kBrokerExpirySeconds + CUnansweredRequests::kClockMarginSeconds);
+// The terminal stamps in whole seconds of the broker's time: a request is that much older than its
+// stamp says at most.
+constexpr auto kLostStampRounding = 1s;
 
 // The words the terminal uses, in the traditional Chinese interface the kit's terminal starts in.
 const QString kLostTimedOut = QString::fromUtf8("與伺服器的連線逾時，請重新登入。");
@@ -126,8 +135,10 @@ class LostOrderXreal : public XrealTest {
     ASSERT_TRUE(at);
     X().Click(*at);
     confirmedAt_ = std::chrono::steady_clock::now();
-    // The click reached the dialog: it submits (its confirm button goes away).
+    // The click reached the dialog: it submits (its confirm button goes away). The request was
+    // stamped and sent by the time the screen shows it.
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return Dialog(now) == nullptr; }, 10s)) << "the confirm did not submit";
+    sentBy_ = std::chrono::steady_clock::now();
     Term().Shot("1-submitting");
   }
 
@@ -226,6 +237,8 @@ class LostOrderXreal : public XrealTest {
     EXPECT_FALSE(again) << "told again: " << (again ? again->text.toStdString() : std::string());
   }
   std::chrono::steady_clock::duration SinceConfirm() const { return std::chrono::steady_clock::now() - confirmedAt_; }
+  // At most the request's age: it was stamped before the screen showed it sent.
+  std::chrono::steady_clock::duration SinceSent() const { return std::chrono::steady_clock::now() - sentBy_; }
 
   // The line of the box that names the order and its outcome (the heading is above it), and the
   // line after it (what the outcome means: the position as listed, the seconds left).
@@ -238,6 +251,7 @@ class LostOrderXreal : public XrealTest {
 
   int orderDelay_ = 0;
   std::chrono::steady_clock::time_point confirmedAt_;
+  std::chrono::steady_clock::time_point sentBy_;
 };
 
 // How long after the confirm the stopped broker goes on: before or after the request's expiry.
@@ -257,8 +271,10 @@ TEST_P(LostOrderContinuedXreal, TheBrokerStoppedAndContinuedTheOrderIsToldAtTheN
   if (filled) {
     ASSERT_LT(SinceConfirm(), kLostBrokerExpiry - 8s) << "the terminal gave up too late for the broker to fill the order";
   } else {
-    // The broker goes on once the request is older than its expiry.
-    Term().WaitFor([&](const UiLayout&) { return SinceConfirm() > kLostBrokerExpiry + 3s; }, kLostBrokerExpiry + 10s);
+    // The broker goes on once the request is older than its expiry, and older than the terminal
+    // holds its outcome open: the box after the next login tells it final at once.
+    const auto decided = std::max<std::chrono::steady_clock::duration>(kLostBrokerExpiry, kLostDecided) + kLostStampRounding;
+    ASSERT_TRUE(WaitUntil([&] { return SinceSent() > decided; }, std::chrono::duration_cast<std::chrono::milliseconds>(decided) + 10s));
   }
   const auto continuedAfter = std::chrono::duration_cast<std::chrono::seconds>(SinceConfirm());
   BrkProgram().Continue();
@@ -326,7 +342,7 @@ TEST_F(LostOrderXreal, TheBrokerKilledAndStartedAgainTheOrderIsNotKnownYetThenNo
   const QRegularExpressionMatch left =
       QRegularExpression(QString::fromUtf8("^伺服器在 (\\d+) 秒內仍可能執行它，屆時會再告知結果$")).match(OrderLine(first->text, 1));
   ASSERT_TRUE(left.hasMatch()) << first->text.toStdString();
-  EXPECT_LE(left.captured(1).toInt(), 65);
+  EXPECT_LE(left.captured(1).toInt(), kLostDecided.count());
   EXPECT_GE(left.captured(1).toInt(), 1);
   ASSERT_NO_FATAL_FAILURE(Dismiss(*first));
   // Once the expiry has passed, a second box tells the final outcome: nothing was executed.
@@ -1213,7 +1229,7 @@ TEST_P(ToldTrueHeldXreal, AHeldChangeAndCancelAreToldAsTheBookHasThem) {
                                         QString::fromUtf8("连接断开前发出的请求已经执行：单号 #%1（重新登录后的列表中可见）。").arg(id),
                                         Picture::kExecuted, 30s, "3-change-executed"));
     // Told as the broker's news of the change came, not only once its time had run out.
-    EXPECT_LT(SinceConfirm(), kLostBrokerExpiry) << "the broker's news of the change did not reach the terminal";
+    EXPECT_LT(SinceConfirm(), kLostDecided) << "the broker's news of the change did not reach the terminal";
     price = QStringLiteral("2295.00");
   } else {
     ASSERT_NO_FATAL_FAILURE(ResultShows(*form, QString::fromUtf8("沒有執行"),
@@ -1268,7 +1284,7 @@ TEST_P(ToldTrueHeldXreal, AHeldChangeAndCancelAreToldAsTheBookHasThem) {
   Term().Shot("6-cancel-settled");
   EXPECT_TRUE(second->text.startsWith(words("先前结果尚未可知的请求，现在的结果：\n", "先前結果尚未可知的請求，現在的結果：\n"))) << second->text.toStdString();
   if (released) {
-    EXPECT_LT(SinceConfirm(), kLostBrokerExpiry) << "the broker's news of the cancel did not reach the terminal";
+    EXPECT_LT(SinceConfirm(), kLostDecided) << "the broker's news of the cancel did not reach the terminal";
     EXPECT_TRUE(second->text.split('\n').contains(what + QString::fromUtf8("：已执行，单号 #%1").arg(id))) << second->text.toStdString();
     EXPECT_TRUE(Book("80002")["orders"].toArray().isEmpty()) << "the broker holds the order still";
   } else {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QStandardPaths>
 
 #include <chrono>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "XrealKit.h"
+#include "platform/win/DesktopPrograms.h"
 
 namespace xreal {
 namespace {
@@ -77,9 +77,9 @@ class NoBrowserXreal : public XrealTest {
 };
 
 TEST_F(NoBrowserXreal, TheAccountPagesSayWhyAndKeepTheTicketOutOfTheOutputAndTheLog) {
-  for (const char* opener : {"xdg-open", "x-www-browser", "firefox", "google-chrome"})
-    if (!QStandardPaths::findExecutable(QString::fromLatin1(opener)).isEmpty())
-      GTEST_SKIP() << "this desktop has a browser opener (" << opener << ")";
+  // A desktop without an opener or a browser, whatever this machine has.
+  Term().RemoveProgram(kDesktopOpener);
+  for (const char* browser : kDesktopBrowsers) Term().RemoveProgram(browser);
   ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
 

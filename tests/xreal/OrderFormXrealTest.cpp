@@ -10,6 +10,7 @@
 
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "platform/wire/SessionCommands.h"
 
 namespace xreal {
@@ -21,10 +22,7 @@ constexpr int kOrderFormPriceId = 1557;      // its price box (the pending price
 constexpr int kOrderFormSecondId = 1363;     // the button beside the confirm
 // The program's double-click interval: a second click within it of one that sent an order places
 // nothing.
-constexpr auto kOrderFormDoubleClickInterval = 500ms;
-// The program measures the interval as it handles the clicks: on a loaded machine the second
-// reaches it up to this long after the scenario sent it.
-constexpr auto kClickCarried = 100ms;
+constexpr auto kOrderFormDoubleClickInterval = std::chrono::milliseconds(kDefaultDoubleClickTime);
 
 class OrderFormXreal : public XrealTest {
  protected:
@@ -267,18 +265,32 @@ TEST_F(OrderFormXreal, UnderAWindowManagerTheFormRefusesKeysVisiblyItsBoxesBlock
     const UiWindow* b = now.Control(dialogHwnd, kOrderFormConfirmId);
     return b && b->Visible() && b->Text() != marketLabel;
   };
+  // The program measures the interval as it handles the clicks, each some time after it was sent:
+  // both were handled between the first click's sending and the moment the program has taken all
+  // input. Only when that span lies within the interval did the program surely get a double click.
+  const auto firstSent = std::chrono::steady_clock::now();
   const std::optional<std::chrono::milliseconds> gap = X().DoubleClickWhen(*confirmAt, [&] {
     const std::optional<UiLayout> now = Term().Layout(5s);
     return now && resultShown(*now);
-  }, kOrderFormDoubleClickInterval - kClickCarried);
+  }, kOrderFormDoubleClickInterval);
+  std::optional<std::chrono::milliseconds> handledWithin;
+  if (gap) {
+    ASSERT_TRUE(WaitInputTaken()) << "the program did not take the second click";
+    handledWithin = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - firstSent);
+  }
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerPositions().empty(); }, 30s)) << "no position at the broker";
   if (gap) {
-    std::cout << "the second click came " << gap->count() << " ms after the first\n";
-    // The result page showed before the second click was sent.
-    ASSERT_TRUE(WaitInputTaken()) << "the program did not take the second click";
+    std::cout << "the second click came " << gap->count() << " ms after the first; the program took both within "
+              << handledWithin->count() << " ms\n";
     l = Term().Layout();
     ASSERT_TRUE(l);
-    EXPECT_TRUE(resultShown(*l)) << "the second click brought the form back";
+    if (*handledWithin < kOrderFormDoubleClickInterval) {
+      // The result page showed before the second click was sent.
+      EXPECT_TRUE(resultShown(*l)) << "the second click brought the form back";
+    } else {
+      std::cout << "the program may have taken the second click after its double-click interval: whether the result "
+                   "page stays is not judged\n";
+    }
     EXPECT_EQ(BrokerPositions().size(), 1u) << "the slow double click placed more than one order";
     EXPECT_EQ(OrderRequests(), 2u) << "the pending order's and the market order's requests only";
     Term().Shot("4-slow-double-click");

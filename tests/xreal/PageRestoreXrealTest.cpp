@@ -16,7 +16,8 @@
 // And on the bare X server and under openbox: silver picked on the quote board is the row the
 // board shows selected again after an exit, a start and the login (as the chart and the tick view
 // show silver), read from the screen's pixels, until the user picks gold there; and the chart set to one pane and then to four by the
-// tool bar shows the same sub-panes in the same order after an exit and a start.
+// tool bar shows the same sub-panes in the same order after an exit and a start; and a page store
+// the previous version wrote shows its charts' sub-panes in the order that version showed.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -877,6 +879,50 @@ TEST_P(PageRestoreBareOrOpenbox, FourPanesFromTheToolBarComeBackInTheirOrder) {
     l = Term().WaitFor([&](const UiLayout& now) { return PageXrealSettled(PageXrealShot(now)) && subPanes(now) == left; }, 60s);
     Term().Shot("panes-" + std::to_string(start + 1) + "-after-start");
     ASSERT_TRUE(l) << "left with " << left.toStdString() << ", after the start " << subPanes(*Term().Layout()).toStdString();
+  }
+}
+
+// A page store the previous version of the terminal wrote (tests/fixtures/previous-version-pages:
+// the four-chart page, each of its charts set to one pane and then to four by the tool bar, where
+// that version showed VOL, MACD and RSI from the top in each; setting.ini keeps the pane counts and
+// no sub-pane names): each chart shows its sub-panes in that order, at the first start of this
+// version and at the next.
+TEST_P(PageRestoreBareOrOpenbox, APreviousVersionsPageShowsItsSubPanesInTheOrderItShowed) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Term().Home());
+  fs::copy(VRM2_SOURCE_DIR "/tests/fixtures/previous-version-pages/UserData", Term().Home() + "/UserData",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const auto& e : fs::recursive_directory_iterator(Term().Home() + "/UserData"))
+    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+  // Each chart of the page: its display mode (0 K-line, 1 intraday, 2 tick) and its sub-panes.
+  const auto charts = [](const UiLayout& now) {
+    std::vector<std::pair<QString, QString>> out;
+    for (const UiWindow& w : now.windows) {
+      const std::optional<QJsonObject> mode = w.Spot("mode");
+      const std::optional<QJsonObject> sub = w.Spot("sub-panes");
+      if (w.Visible() && mode && sub) out.emplace_back((*mode)["text"].toString(), (*sub)["text"].toString());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::pair<QString, QString>> shown = {
+      {"0", "VOL,MACD,RSI"}, {"0", "VOL,MACD,RSI"}, {"1", "VOL,MACD,RSI"}, {"2", "VOL,MACD,RSI"}};
+  const auto describe = [&](const UiLayout& now) {
+    std::string s;
+    for (const auto& [mode, sub] : charts(now)) s += " mode " + mode.toStdString() + ": " + sub.toStdString() + ";";
+    return s;
+  };
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    if (start > 1) {
+      ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+    }
+    ASSERT_NO_FATAL_FAILURE(StartAndLogInAgain());
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      return PageXrealSettled(PageXrealShot(now)) && charts(now) == shown;
+    }, 60s);
+    Term().Shot("previous-version-" + std::to_string(start));
+    ASSERT_TRUE(l) << "the charts show" << describe(*Term().Layout());
   }
 }
 

@@ -16,6 +16,7 @@
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
 #include "platform/wire/SessionCommands.h"
+#include "platform/win/qt/SystemInfo.h"
 
 namespace xreal {
 namespace {
@@ -29,7 +30,7 @@ constexpr int kKeysStopLossBoxId = 4050;    // and its level box
 constexpr int kKeysFormPriceId = 1557;      // the order form's 可接受價格
 constexpr int kKeysFormConfirmId = 1362;    // its confirm (on the result page: 繼續下單)
 // The program's double-click interval: a confirm within it of the one that placed an order is dropped.
-constexpr auto kKeysDoubleClickInterval = 500ms;
+constexpr auto kKeysDoubleClickInterval = std::chrono::milliseconds(kDefaultDoubleClickTime);
 constexpr int kKeysPendingGridId = 1372;    // the order panel's pending orders
 constexpr int kKeysFormSellRadioId = 2201;  // the order form's 賣出
 constexpr int kKeysFormPresetOneId = 9003;  // its lot preset "1"

@@ -32,6 +32,7 @@
 #include "demoserver/Broker.h"
 #include "demoserver/BrokerSetup.h"
 #include "demoserver/ClientHome.h"
+#include "support/DesktopFakes.h"
 
 // Last: the X headers define short macros (None, Bool, Status) that clash with Qt's names.
 #include <X11/Xlib.h>
@@ -106,6 +107,34 @@ std::string ShotFolder() {
   const std::string dir = BuildDir() + "/test-output/xreal";
   fs::create_directories(dir);
   return dir;
+}
+
+// ---------------------------------------------------------------- MachineDesktop
+
+MachineDesktop::MachineDesktop() : folder_(ShotFolder() + "/machine-" + std::to_string(::getpid())) {
+  fs::create_directories(folder_);
+  desktopfakes::ForEachName([&](const std::string& name) {
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s %s\\n' '" << name << "' \"$*\" >> '" << folder_
+                        << "/runs'\nexec '" VRM2_MACHINE_PROGRAM "' '" << name << "'\n";
+    fs::permissions(path, fs::perms::owner_all);
+  });
+  const char* path = std::getenv("PATH");
+  path_ = path ? path : "";
+  ::setenv("PATH", (folder_ + (path_.empty() ? "" : ":" + path_)).c_str(), 1);
+}
+
+MachineDesktop::~MachineDesktop() {
+  ::setenv("PATH", path_.c_str(), 1);
+  std::error_code ignored;
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder_, ignored);
+}
+
+std::vector<std::string> MachineDesktop::Runs() const {
+  std::vector<std::string> out;
+  std::ifstream in(folder_ + "/runs");
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
 }
 
 // ---------------------------------------------------------------- Child
@@ -269,6 +298,13 @@ void XServer::DoubleClick(QPoint p, int button) {
     XTestFakeButtonEvent(dpy_, unsigned(button), True, CurrentTime);
     XTestFakeButtonEvent(dpy_, unsigned(button), False, CurrentTime);
   }
+  XSync(dpy_, False);
+}
+
+void XServer::Tap(QPoint p, int button) {
+  MoveTo(p);
+  XTestFakeButtonEvent(dpy_, unsigned(button), True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, unsigned(button), False, CurrentTime);
   XSync(dpy_, False);
 }
 
@@ -794,6 +830,7 @@ bool Terminal::Start() {
     fs::create_directories(home_ + "/UserData");
     std::ofstream(home_ + "/UserData/User.ini") << "[INFO]\nnLang=" << language_ << "\n";
   }
+  desktopfakes::WriteAll(home_ + "/programs", [&](const std::string& name) { return removed_.count(name) > 0; });
   return process_.Start({bin + "/vrm2"}, ProgramEnvironment(), home_ + "/terminal.out");
 }
 
@@ -811,11 +848,12 @@ bool Terminal::StartAgain(std::chrono::milliseconds bound) {
 std::vector<std::string> Terminal::ProgramEnvironment() {
   std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VRM2_HOME",
                                                      "VRM2_DEMO_RUN", "VRM2_UI_PROBE", "XDG_DATA_HOME",
-                                                     "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS", "PATH"});
-  // The test's own programs come first; the desktop's opener is looked for on the PATH.
+                                                     "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS", "PATH",
+                                                     "DEFAULT_BROWSER", "BROWSER"});
+  // The test's own programs come first, so the desktop's programs the terminal starts are the
+  // test's; where a scenario took one away, the machine's folders are left off the PATH too.
   const char* path = std::getenv("PATH");
-  env.push_back("PATH=" + (fs::exists(home_ + "/programs") ? home_ + "/programs:" : std::string()) +
-                (path ? path : "/usr/bin:/bin"));
+  env.push_back("PATH=" + home_ + "/programs" + (removed_.empty() ? ":" + std::string(path ? path : "/usr/bin:/bin") : ""));
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("DISPLAY=" + x_.Name());
   env.push_back("VRM2_HOME=" + home_ + "/");
@@ -917,12 +955,12 @@ std::string Terminal::Shot(const std::string& step) {
   return path;
 }
 
-void Terminal::AddProgram(const std::string& name) {
-  const std::string folder = home_ + "/programs";
-  fs::create_directories(folder);
-  const std::string path = folder + "/" + name;
-  std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << path << ".calls'\n";
-  fs::permissions(path, fs::perms::owner_all);
+void Terminal::AddProgram(const std::string& name) { desktopfakes::WriteProgram(home_ + "/programs", name); }
+
+void Terminal::RemoveProgram(const std::string& name) {
+  removed_.insert(name);
+  std::error_code ignored;
+  fs::remove(home_ + "/programs/" + name, ignored);
 }
 
 std::vector<std::string> Terminal::ProgramCalls(const std::string& name) const {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ class XServer {
   // flushed once, so that they reach the server (and the program) well within any double-click
   // interval, however loaded the machine.
   void DoubleClick(QPoint p, int button = 1);
+  // A tap as a touchpad gives it: the press and the release at `p` sent back to back and flushed
+  // once, so that the program gets them together.
+  void Tap(QPoint p, int button = 1);
   // A slow double click at `p`: the second press and release once `ready` holds, looked at until
   // `interval` has passed since the first press. The time between the two presses; nullopt when
   // `ready` did not hold in time (the second click is then not sent).
@@ -291,8 +295,13 @@ class Terminal {
   std::vector<std::string> LogLines() const;
   // A program of the test's own (a fake desktop calculator or opener), found on the terminal's
   // PATH before the system's; each run appends its arguments, one line, to its calls file.
-  // Before Start.
+  // Before Start. Start gives the terminal such fakes for every desktop program it may start (the
+  // calculators, the opener, the browsers: platform/win/DesktopPrograms.h), so what runs never
+  // depends on what the machine has installed; a scenario asks for the calls it wants to see.
   void AddProgram(const std::string& name);
+  // A desktop without program `name`: neither the kit's fake nor the machine's (the PATH then
+  // holds the test's own programs only). Before Start.
+  void RemoveProgram(const std::string& name);
   // The argument lines of the runs of program `name` so far.
   std::vector<std::string> ProgramCalls(const std::string& name) const;
 
@@ -310,7 +319,26 @@ class Terminal {
   std::string runtime_;  // the program's runtime folder (short: it holds a socket)
   int asked_ = 0;
   int language_ = -1;
+  std::set<std::string> removed_;  // desktop programs the scenario took away
   Child process_;
+};
+
+// The desktop programs of a machine that has them installed (its calculators, the opener, the
+// browsers), each a window a window manager hands the keyboard, as a desktop's calculator takes
+// it; each run is recorded. While the object lives their folder stands first on this process's
+// PATH, which a terminal started meanwhile inherits behind the kit's fakes.
+class MachineDesktop {
+ public:
+  MachineDesktop();
+  ~MachineDesktop();
+  MachineDesktop(const MachineDesktop&) = delete;
+  MachineDesktop& operator=(const MachineDesktop&) = delete;
+  // The runs of the machine's programs so far, one line each: the name, then the arguments.
+  std::vector<std::string> Runs() const;
+
+ private:
+  std::string folder_;
+  std::string path_;  // the PATH before
 };
 
 // The output folder of the suite's pictures.

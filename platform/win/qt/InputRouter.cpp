@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +95,11 @@ struct DeliveryScope {
   }
   ~DeliveryScope() { CurrentInputDelivery() = d.outer; }
 };
+
+// 0 left, 1 right, 2 middle; -1 for another button.
+int ButtonIndex(Qt::MouseButton b) {
+  return b == Qt::LeftButton ? 0 : b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : -1;
+}
 
 // How long after handing the activation to a box its owner got the box asks for it again (ms).
 constexpr int kPopupActivationRetry = 250;
@@ -234,6 +240,7 @@ void CInputRouter::Forget(HWND h) {
   if (previousActive_ == h) previousActive_ = nullptr;
   if (sizeMove_.hwnd == h) sizeMove_ = SizeMove{};
   if (pressFocus_.top == h || pressFocus_.focus == h) pressFocus_ = PressFocus{};
+  std::erase_if(pressesInHandler_, [h](const LastPress& p) { return p.hwnd == h; });
 }
 
 void CInputRouter::PassActivation(HWND gone) {
@@ -405,6 +412,10 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     }
     Remember(receiver, e);
     ++pointerEvents_;
+    if (e->type() == QEvent::MouseButtonRelease) {
+      if (const int released = ButtonIndex(e->button()); released >= 0) ++releasesSeen_[released];
+    }
+    if (e->type() != QEvent::MouseMove) DispatchPostedPointerInput();
   }
   // The press this one may be the second of: the last one delivered, unless a press came between
   // that no window of the program took (a menu's).
@@ -451,8 +462,10 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
   } else if (!captured) {
     if (!own) return false;  // not a window of the program (a control's pop-up, a menu)
     n = own;
-    if (!n->IsQtControl() && !n->Client().contains(n->widget->mapFromGlobal(QPoint(global.x, global.y)))) {
-      // Without capture a window gets only what happens over it.
+    if (!n->IsQtControl() &&
+        (!n->widget->isVisible() || !n->Client().contains(n->widget->mapFromGlobal(QPoint(global.x, global.y))))) {
+      // Without capture a window gets only what happens over it; one hidden since the window
+      // system sent the event (a tip that handed its press on and went) gets nothing of it.
       n = N(WindowFromPoint(global));
       if (!n) {
         HWND old = mouseWnd_;
@@ -471,7 +484,7 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
   static const UINT downs[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
   static const UINT ups[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
   static const UINT dbls[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
-  int button = e->button() == Qt::LeftButton ? 0 : e->button() == Qt::RightButton ? 1 : e->button() == Qt::MiddleButton ? 2 : -1;
+  const int button = ButtonIndex(e->button());
   UINT msg = WM_MOUSEMOVE;
   if (e->type() != QEvent::MouseMove) {
     if (button < 0) return false;
@@ -585,13 +598,57 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     ShowKeyboardCues(h, false);
   }
   const HWND focusBefore = Focus();
+  const bool clientPress = button >= 0 && (m.message == downs[button] || m.message == dbls[button]);
+  const bool clientRelease = button >= 0 && (m.message == ups[button] || m.message == NonClientOf(ups[button]));
+  if (clientRelease)
+    std::erase_if(pressesInHandler_, [&](const LastPress& p) { return p.hwnd == h && p.button == button; });
+  if (clientPress) pressesInHandler_.push_back(LastPress{h, button});
+  const quint64 releasesBefore = button >= 0 ? releasesSeen_[button] : 0;
   bool pass = send(m);
+  if (clientPress) {
+    // The button came up while the handler ran: its release reached the program, or the window
+    // system tells the button is up (the toolkit drops what a modal box blocks).
+    const bool released = releasesSeen_[button] != releasesBefore ||
+                          (e->spontaneous() && !(QGuiApplication::mouseButtons() & e->button()));
+    EndPressTakenByModal(h, button, released);
+  }
   if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease && !enter && IsWindow(h))
     NotePressFocus(n, focusBefore);
   if (enter) return false;
   if (pass && own == n && IsWindow(h)) return false;
   e->accept();
   return true;
+}
+
+QWidget* CInputRouter::HiddenWindowWidget(QObject* window) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowHandle() == window && !top->isVisible() && NativeWindow::OfWidget(top)) return top;
+  return nullptr;
+}
+
+void CInputRouter::DispatchPostedPointerInput() {
+  // The desktop hands a thread the mouse messages posted to it before the input that follows them.
+  // The window system can hand over a press and its release together (a touchpad's tap): a press a
+  // window passed on by posting it (a grid's title tip hands its press to the cell below) comes
+  // before the release, or the cell would take the release first and keep its press for ever.
+  MSG m;
+  for (const auto& [first, last] : {std::pair{WM_MOUSEMOVE, WM_MBUTTONDBLCLK}, std::pair{WM_NCMOUSEMOVE, WM_NCMBUTTONDOWN}})
+    while (PeekMessageW(&m, nullptr, first, last, PM_REMOVE))
+      if (!PreTranslate(&m)) DispatchMessageW(&m);
+}
+
+void CInputRouter::EndPressTakenByModal(HWND h, int button, bool released) {
+  const auto open = std::find_if(pressesInHandler_.begin(), pressesInHandler_.end(),
+                                 [&](const LastPress& p) { return p.hwnd == h && p.button == button; });
+  if (open == pressesInHandler_.end()) return;  // its release came to it while the handler ran
+  pressesInHandler_.erase(open);
+  // Released while the handler ran, and not to the window: a modal window the handler ran (a box,
+  // a menu) took the release, and it has closed, however it was closed. The window ends the press
+  // now, or it would wait for a release that never comes and take the next press for nothing.
+  if (!released) return;
+  // Nor is the press the first of a double click: the click did its work (it opened the window).
+  lastPress_ = LastPress{};
+  if (IsWindow(h)) SendMessageW(h, WM_CANCELMODE, 0, 0);
 }
 
 // As the desktop's last active pop-up of a window: the enabled window it owns that takes the
@@ -997,7 +1054,15 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
 }
 
 bool CInputRouter::eventFilter(QObject* obj, QEvent* e) {
-  if (!obj->isWidgetType()) return false;
+  if (!obj->isWidgetType()) {
+    const bool button = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+                        e->type() == QEvent::MouseButtonDblClick;
+    // A button of a top-level window the program hid after the window system sent it (a tip that
+    // handed its press on and went: the release of a tap comes after it): the toolkit would drop
+    // it, while the desktop hands input to the window that has it when it is taken.
+    if (QWidget* hidden = button ? HiddenWindowWidget(obj) : nullptr) return OnMouse(hidden, static_cast<QMouseEvent*>(e));
+    return false;
+  }
   auto* w = static_cast<QWidget*>(obj);
   switch (e->type()) {
     case QEvent::MouseButtonPress:

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/win/qt/HeldKeys.h"
 #include "platform/win/qt/WndTypes.h"
@@ -107,6 +108,13 @@ class CInputRouter : public QObject {
   // A press was delivered to `pressed`: when its top-level window is not the active one, remembers
   // the focus the press left there for the activation the press brings.
   void NotePressFocus(NativeWindow* pressed, HWND focusBefore);
+  // The program's top-level widget of toolkit window `window` when the program has hidden it.
+  static QWidget* HiddenWindowWidget(QObject* window);
+  // Before a button's press or release: the mouse messages posted so far are handled.
+  void DispatchPostedPointerInput();
+  // The handler of a press of `button` on `h` has returned: when the button came up meanwhile
+  // (`released`) and its release went to another window, `h` gets WM_CANCELMODE.
+  void EndPressTakenByModal(HWND h, int button, bool released);
   // Whether window h has had a mouse move at client point `at` since it came under the pointer.
   bool HadMoveAt(HWND h, POINT at) const;
   // `w` (or a window inside it) was shown, hidden or re-hosted: its next press is not where its last
@@ -160,6 +168,11 @@ class CInputRouter : public QObject {
     HWND hwnd = nullptr;
     int button = -1;
   } lastPress_;
+  // The presses being delivered (inside their handlers) whose release has not reached their
+  // window: a handler that runs a modal window (a box, a menu) lets that window take the release.
+  std::vector<LastPress> pressesInHandler_;
+  // The releases of each button (0 left, 1 right, 2 middle) the window system handed over.
+  quint64 releasesSeen_[3] = {};
   // The window and client point of the last mouse move delivered.
   HWND movedWnd_ = nullptr;
   POINT movedAt_{};

@@ -457,6 +457,9 @@ LRESULT NativeWindow::DefProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_CANCELMODE:
+      if (::GetCapture() == hwnd) ::ReleaseCapture();
+      return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;

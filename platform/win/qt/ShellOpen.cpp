@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/win/DesktopPrograms.h"
 #include "platform/win/LogSink.h"
 #include "platform/win/Paths.h"
 #include "platform/win/qt/NativeWindow.h"
@@ -32,11 +33,11 @@ bool HasWebOpener() {
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
   const auto found = [](const QString& name) { return !name.isEmpty() && !QStandardPaths::findExecutable(name).isEmpty(); };
-  if (found(QStringLiteral("xdg-open"))) return true;
+  if (found(QString::fromLatin1(kDesktopOpener))) return true;
   QString variable = qEnvironmentVariable("DEFAULT_BROWSER");
   if (variable.isEmpty()) variable = qEnvironmentVariable("BROWSER");
   if (found(variable)) return true;
-  for (const char* browser : {"google-chrome", "firefox", "mozilla", "opera"})
+  for (const char* browser : kDesktopBrowsers)
     if (found(QString::fromLatin1(browser))) return true;
   return false;
 }

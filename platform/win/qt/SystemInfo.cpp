@@ -167,13 +167,13 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* out, UINT) {
 }
 
 namespace {
-UINT g_doubleClickMs = 500;
+UINT g_doubleClickMs = kDefaultDoubleClickTime;
 }
 
 UINT GetDoubleClickTime() { return g_doubleClickMs; }
 
 BOOL SetDoubleClickTime(UINT ms) {
-  g_doubleClickMs = ms ? ms : 500;
+  g_doubleClickMs = ms ? ms : kDefaultDoubleClickTime;
   // Qt tells double clicks apart: it must agree with what the program reads.
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->styleHints()->setMouseDoubleClickInterval(int(g_doubleClickMs));
   return TRUE;
@@ -202,5 +202,5 @@ void SetSysColorForTest(int index, COLORREF color) { ColorOverrides()[index] = c
 void ResetSystemInfoForTest() {
   MetricOverrides().clear();
   ColorOverrides().clear();
-  g_doubleClickMs = 500;
+  g_doubleClickMs = kDefaultDoubleClickTime;
 }

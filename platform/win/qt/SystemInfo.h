@@ -132,7 +132,8 @@ BOOL SystemParametersInfoW(UINT action, UINT param, void* out, UINT winIni);
 inline BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni) {
   return SystemParametersInfoW(action, param, out, winIni);
 }
-// 500 ms unless SetDoubleClickTime changed it (0 restores 500).
+// kDefaultDoubleClickTime unless SetDoubleClickTime changed it (0 restores it).
+constexpr UINT kDefaultDoubleClickTime = 500;
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);
 // Version 6.1 (build 7601): version-gated choices take the modern branch.

@@ -1,0 +1,44 @@
+// DesktopFakes: programs of a test's own under the names of the desktop's programs the terminal
+// starts (its calculators, the opener, the browsers), for the folder a terminal the test starts
+// finds first on its PATH: what the terminal starts is the test's fake, whatever the machine has
+// installed. The real-display kit and the end-to-end harness give every terminal these.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/win/DesktopPrograms.h"
+
+namespace desktopfakes {
+
+// Writes the program `name` into `folder`: each run appends its arguments, one line, to
+// <folder>/<name>.calls. Returns the program's path.
+inline std::string WriteProgram(const std::string& folder, const std::string& name) {
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/" + name;
+  std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << path << ".calls'\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+// Calls `each` with the name of every desktop program the terminal may start.
+template <typename Each>
+void ForEachName(Each each) {
+  for (const char* name : kDesktopCalculators) each(std::string(name));
+  each(std::string(kDesktopOpener));
+  for (const char* name : kDesktopBrowsers) each(std::string(name));
+}
+
+// Every desktop program the terminal may start, as fakes in `folder`; `skip` leaves one out.
+template <typename Skip>
+void WriteAll(const std::string& folder, Skip skip) {
+  ForEachName([&](const std::string& name) {
+    if (!skip(name)) WriteProgram(folder, name);
+  });
+}
+inline void WriteAll(const std::string& folder) {
+  WriteAll(folder, [](const std::string&) { return false; });
+}
+
+}  // namespace desktopfakes
