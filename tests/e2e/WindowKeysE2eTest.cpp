@@ -114,6 +114,7 @@ TEST_F(WindowKeysE2e, EachWindowByTheKeys) {
                                 {CDlgIntrest::kQueryButton, CDlgIntrest::kBeginPicker, CDlgIntrest::kEndPicker,
                                  CDlgIntrest::kGridId}});
   rows.back().confirm = rows.back().cancel = 0;
+  rows.back().empty = {CDlgIntrest::kGridId};  // no query asked yet
   rows.push_back(keystable::Row{"CDlgFlashTradeShow", "",
                                 [&] { return shownAgain(dynamic_cast<CWnd*>(trading.m_pDlgFlashTrade.get())); },
                                 {CDlgFlashTradeShow::kButtonId}});

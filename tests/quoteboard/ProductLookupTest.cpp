@@ -427,8 +427,9 @@ TEST_F(ProductLookupTest, PicturesOfBothSkins) {
 }
 
 // The keys table's row (support/WindowKeysTable.h): the product lookup over the parent, whose box
-// has the keyboard.
+// has the keyboard; its first tab lists codes, so the keys walk real rows.
 TEST_F(ProductLookupTest, ByTheKeys) {
+  FileMany(kProductLookupMetals, u"M", 0x1000, 3);
   CWnd box;
   ASSERT_TRUE(keystable::KeysInABoxOf(parent, box));
   keystable::Row row{"CDlgProduct", "", [&] {

@@ -96,6 +96,9 @@ struct Row {
   // Controls of the walk whose click shows nothing the table reads (they still must take Space
   // as a click does).
   std::vector<UINT> quiet;
+  // Lists of rows (a grid) of the walk that hold no row as the window opens: they still take the
+  // keyboard, but have no row to mark or to move to, so the arrows must move nothing.
+  std::vector<UINT> empty;
   // Puts a window away that a check left up (default: it is destroyed, or ended when modal).
   std::function<void(CWnd&)> dismiss;
   // The keyboard goes back where it was before the window opened once the window has gone.
@@ -505,7 +508,7 @@ inline void CheckRow(const Row& row) {
     for (std::size_t at = 0; at < row.walk.size(); ++at) {
       const UINT id = row.walk[at];
       const HWND h = Control(w, id, int(std::count(row.walk.begin(), row.walk.begin() + std::ptrdiff_t(at), id)));
-      if (!h || ShowsSelection(h)) continue;
+      if (!h || ShowsSelection(h) || std::count(row.empty.begin(), row.empty.end(), id)) continue;
       // The window's keyboard cues shown, as a key moving the keyboard shows them.
       ::SendMessageW(::GetAncestorWindow(h), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
       ::SetFocus(nullptr);
@@ -609,7 +612,11 @@ inline void CheckRow(const Row& row) {
       bool moves = false;
       for (Qt::Key arrow : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up})
         moves = moves || !(keyOutcome(id, nth, arrow) == idle);
-      EXPECT_TRUE(moves) << "the arrows move nothing";
+      if (std::count(row.empty.begin(), row.empty.end(), id)) {
+        EXPECT_FALSE(moves) << "the arrows moved in a list said to be empty: drop it from the row's empty lists";
+      } else {
+        EXPECT_TRUE(moves) << "the arrows move nothing";
+      }
     }
   }
 
