@@ -2,7 +2,19 @@
 
 #include "controls/BaseSkinDialog.h"
 #include "controls/TextContrast.h"
+#include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Pen.h"
+
+DWORD DialogTabStop(const CWnd* parent) {
+  if (!parent || !parent->m_hWnd) return 0;
+  const HWND top = ::GetAncestorWindow(parent->m_hWnd);
+  return dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(top)) ? WS_TABSTOP : 0;
+}
+
+void LeaveOutOfTabWalk(std::initializer_list<CWnd*> controls) {
+  for (CWnd* c : controls)
+    if (c && c->m_hWnd) c->ModifyStyle(WS_TABSTOP, 0);
+}
 
 bool ShowsFocusMark(const CWnd& wnd) {
   return wnd.m_hWnd && ::GetFocus() == wnd.m_hWnd && (wnd.GetStyle() & WS_TABSTOP) && wnd.IsWindowEnabled() &&

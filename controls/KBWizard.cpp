@@ -210,6 +210,12 @@ BOOL CKBWizard::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       *result = Default();
       OnSize(LOWORD(lParam), HIWORD(lParam));
       return TRUE;
+    case WM_SETFOCUS:
+      // The keyboard given to the wizard (its dialog's Tab) goes on to the box the user types in:
+      // the wizard itself takes no key and shows no mark.
+      *result = Default();
+      if (m_edit.m_hWnd) m_edit.SetFocus();
+      return TRUE;
     default:
       return CWnd::OnWndMsg(msg, wParam, lParam, result);
   }

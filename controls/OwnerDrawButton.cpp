@@ -61,7 +61,7 @@ BOOL COwnerDrawButton::Create(const WCHAR* text, const RECT& rect, CWnd* parent,
   m_bPressed = FALSE;
   m_nSecondFlag = 0;
   m_bHover = FALSE;
-  if (!CWnd::Create(nullptr, nullptr, OWNER_BUTTON_STYLE, rect, parent, id)) return FALSE;
+  if (!CWnd::Create(nullptr, nullptr, OWNER_BUTTON_STYLE | DialogTabStop(parent), rect, parent, id)) return FALSE;
   SetWindowText(text);
   Invalidate(FALSE);
   return TRUE;

@@ -43,7 +43,8 @@ class COwnerDrawButton : public CWnd {
   ~COwnerDrawButton() override;
 
   using CWnd::Create;
-  // Creates the child window (OWNER_BUTTON_STYLE) and keeps the notify value; FALSE when the
+  // Creates the child window (OWNER_BUTTON_STYLE, a tab stop in a dialog: DialogTabStop) and
+  // keeps the notify value; FALSE when the
   // window cannot be created, and then the text is not set.
   BOOL Create(const WCHAR* text, const RECT& rect, CWnd* parent, UINT id, UINT notify);
   // Sets the window text and repaints.

@@ -55,7 +55,7 @@ BOOL CPngButtonEx::Create(const WCHAR* text, const RECT& rect, CWnd* parent, UIN
   m_nNotifyMessage = notifyMessage;
   m_bPressed = FALSE;
   m_bHover = FALSE;
-  if (!CWnd::Create(nullptr, text, kStyle, rect, parent, id)) return FALSE;
+  if (!CWnd::Create(nullptr, text, kStyle | DialogTabStop(parent), rect, parent, id)) return FALSE;
   SetWindowText(text);
   Invalidate(FALSE);
   return TRUE;

@@ -28,8 +28,9 @@ class CPngButtonEx : public CWnd {
   ~CPngButtonEx() override;
 
   using CWnd::Create;
-  // Creates the child window (style 0x56002800) with the text; clicks post `notifyMessage`
-  // (WPARAM the control id, LPARAM 0) to the parent. FALSE when the window cannot be created.
+  // Creates the child window (style 0x56002800, a tab stop in a dialog: DialogTabStop) with the
+  // text; clicks post `notifyMessage` (WPARAM the control id, LPARAM 0) to the parent. FALSE when
+  // the window cannot be created.
   BOOL Create(const WCHAR* text, const RECT& rect, CWnd* parent, UINT id, UINT notifyMessage);
   // Enables or disables the button and repaints it; enabled under the cursor it shows hover at
   // once. Returns the previous enabled state.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/KeyGroup.h"
 #include "controls/MemDCLy.h"
 #include "core/ImageHelpers.h"
 
@@ -22,9 +23,7 @@ void CMySkinRadioButton::JoinKeyGroup(const std::vector<CMySkinRadioButton*>& ra
 void CMySkinRadioButton::SyncKeyGroup() {
   if (m_keyGroup.empty()) return;
   const auto checked = std::find_if(m_keyGroup.begin(), m_keyGroup.end(), [](const CMySkinRadioButton* r) { return r->IsChecked(); });
-  const CMySkinRadioButton* stop = checked != m_keyGroup.end() ? *checked : m_keyGroup.front();
-  for (CMySkinRadioButton* r : m_keyGroup)
-    if (r->m_hWnd) r->ModifyStyle(r == stop ? 0 : WS_TABSTOP, r == stop ? WS_TABSTOP : 0);
+  keygroup::SetTabStop(keygroup::Windows(m_keyGroup), checked != m_keyGroup.end() ? *checked : m_keyGroup.front());
 }
 
 void CMySkinRadioButton::Choose() {
@@ -48,22 +47,17 @@ void CMySkinRadioButton::OnLButtonDown(UINT flags, CPoint point) {
 void CMySkinRadioButton::OnKeyClick() { Choose(); }
 
 void CMySkinRadioButton::MoveChoice(bool forward) {
-  const auto self = std::find(m_keyGroup.begin(), m_keyGroup.end(), this);
-  if (self == m_keyGroup.end()) return;
-  const int count = int(m_keyGroup.size()), at = int(self - m_keyGroup.begin());
-  for (int step = 1; step < count; ++step) {
-    CMySkinRadioButton* next = m_keyGroup[std::size_t((at + (forward ? step : count - step)) % count)];
-    if (!next->m_hWnd || !next->IsWindowVisible() || !next->IsWindowEnabled() || next->m_nState >= kUncheckedLocked) continue;
+  const auto unlocked = [](const CWnd* w) { return static_cast<const CMySkinRadioButton*>(w)->m_nState < kUncheckedLocked; };
+  if (CWnd* next = keygroup::Next(keygroup::Windows(m_keyGroup), this, forward, unlocked)) {
     next->SetFocus();
-    next->Choose();
-    return;
+    static_cast<CMySkinRadioButton*>(next)->Choose();
   }
 }
 
 BOOL CMySkinRadioButton::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (msg == WM_KEYDOWN && !m_keyGroup.empty() &&
-      (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN)) {
-    MoveChoice(wParam == VK_RIGHT || wParam == VK_DOWN);
+  bool forward = false;
+  if (msg == WM_KEYDOWN && !m_keyGroup.empty() && keygroup::IsArrow(wParam, &forward)) {
+    MoveChoice(forward);
     if (result) *result = 0;
     return TRUE;
   }

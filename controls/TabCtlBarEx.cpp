@@ -1,6 +1,10 @@
 #include "controls/TabCtlBarEx.h"
 
+#include <algorithm>
+
+#include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
+#include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/UiProbe.h"
 
 namespace {
@@ -27,6 +31,11 @@ CTabCtlBarEx::~CTabCtlBarEx() {
   }
 }
 
+BOOL CTabCtlBarEx::Create(const WCHAR* className, const WCHAR* name, DWORD style, const RECT& rect, CWnd* parent,
+                          UINT id) {
+  return CWnd::Create(className, name, style | DialogTabStop(parent), rect, parent, id);
+}
+
 int CTabCtlBarEx::AddItem(const CString& text, BOOL relayout) {
   // The tabs ("tab:<n>" with the text), for a driver outside the program.
   if (m_tabs.empty() && m_hWnd)
@@ -45,6 +54,23 @@ void CTabCtlBarEx::SetCurSel(int index) {
   m_nCurSel = index;
   Invalidate(FALSE);
   if (HWND parent = ::GetParent(m_hWnd)) ::PostMessageW(parent, m_nNotifyMsg, WPARAM(index), 0);
+}
+
+void CTabCtlBarEx::StepSelection(int step, bool wrap) {
+  const int count = int(m_tabs.size());
+  if (count == 0 || step == 0) return;
+  int next = (m_nCurSel < 0 ? 0 : m_nCurSel) + step;
+  if (wrap) next = ((next % count) + count) % count;
+  else next = std::clamp(next, 0, count - 1);
+  SetCurSel(next);
+}
+
+BOOL CTabCtlBarEx::TakeCtrlTab(const MSG* msg) {
+  if (!m_hWnd || !msg || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0) return FALSE;
+  const HWND top = ::GetAncestorWindow(m_hWnd);
+  if (msg->hwnd != top && !::IsChild(top, msg->hwnd)) return FALSE;
+  if (IsWindowVisible() && IsWindowEnabled()) StepSelection(GetKeyState(VK_SHIFT) < 0 ? -1 : 1, true);
+  return TRUE;
 }
 
 int CTabCtlBarEx::HitTest(POINT point) const {
@@ -81,6 +107,16 @@ BOOL CTabCtlBarEx::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       break;
     case WM_MOUSEMOVE: OnMouseMove(CPoint(lParam)); break;
     case WM_LBUTTONDOWN: OnLButtonDown(); break;
+    case WM_GETDLGCODE: answer = DLGC_WANTARROWS; break;
+    case WM_KEYDOWN:
+      if (wParam == VK_LEFT || wParam == VK_UP) StepSelection(-1, false);
+      else if (wParam == VK_RIGHT || wParam == VK_DOWN) StepSelection(1, false);
+      else return CWnd::OnWndMsg(msg, wParam, lParam, result);
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate(FALSE);
+      return CWnd::OnWndMsg(msg, wParam, lParam, result);
     case WM_MOUSELEAVE:
       m_bTracking = FALSE;
       m_nHotItem = -1;
@@ -141,6 +177,11 @@ void CTabCtlBarEx::OnPaint() {
     }
     dc.SetTextColor(selected ? m_clrTextSel : m_clrText);
     dc.DrawText(m_tabs[i].text, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    if (selected && ShowsFocusMark(*this)) {
+      CRect mark = tab;
+      mark.DeflateRect(2, 2);
+      DrawFocusMark(&dc, mark, m_clrTextSel);
+    }
   }
   dc.SelectObject(oldFont);
 }

@@ -1,6 +1,8 @@
 // CTabCtlBarEx: the flat tab bar of the program's dialogs (system settings, product lookup,
 // indicator management, trade settings): tabs along the bottom edge, the tab under the mouse
-// tracked, the owner's notify message posted with the index when the selection changes.
+// tracked, the owner's notify message posted with the index when the selection changes. In a
+// dialog it is a tab stop: while it holds the keyboard its selected tab shows the keyboard's mark
+// and the arrow keys move the selection, as the desktop's tab control does.
 #pragma once
 
 #include <vector>
@@ -18,11 +20,23 @@ class CTabCtlBarEx : public CWnd {
   CTabCtlBarEx();
   ~CTabCtlBarEx() override;
 
+  using CWnd::Create;
+  // Creates the bar with `style`, a tab stop in a dialog (DialogTabStop). FALSE when the window
+  // cannot be created.
+  BOOL Create(const WCHAR* className, const WCHAR* name, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
   // Appends a tab (laid out at once when `relayout`); returns the tab count.
   int AddItem(const CString& text, BOOL relayout);
   // Selects the tab and posts (m_nNotifyMsg, index, 0) to the parent; -1 and the selected
   // index change nothing.
   void SetCurSel(int index);
+  // Moves the selection `step` tabs on (negative: back), as SetCurSel does; past either end it
+  // stops there, or comes round to the other end with `wrap`.
+  void StepSelection(int step, bool wrap);
+  // Ctrl+Tab (Ctrl+Shift+Tab back) pressed anywhere in the bar's window steps the tabs round, as on
+  // a desktop's tabbed dialog; the window's own key handling asks here first. TRUE when it was such
+  // a key.
+  BOOL TakeCtrlTab(const MSG* msg);
   // The first tab whose rectangle holds the point (left and top inclusive), else -1.
   int HitTest(POINT point) const;
   // Places the tabs along the bottom edge, measured in the 14-px bold font.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -97,6 +98,7 @@ BOOL CDlgDrawTool::OnInitDialog() {
   m_btnColour.m_bFrame = TRUE;
   m_btnColour.m_bDropArrow = TRUE;
   m_btnColour.m_clrSwatch = m_clrCurrent;
+  LeaveOutOfTabWalk({&m_btnClose});  // the palette's caption button
 
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls/ColorManager.h"
+#include "controls/FocusMark.h"
 #include "controls/SkinResources.h"
 #include "core/ClientConfig.h"
 #include "core/CommonHelpers.h"
@@ -187,11 +188,9 @@ void CDlgOdd::CreateControls() {
   }
   m_chkPoints.EnableButton(FALSE);
   m_chkSecond.ShowWindow(SW_HIDE);
-  // The choices that decide what is sent take the keyboard (the action buttons keep Return and
-  // Escape, which the form decides).
-  for (CPngButtonEx& b : m_btnPresets) b.ModifyStyle(0, WS_TABSTOP);
-  m_btnExpand.ModifyStyle(0, WS_TABSTOP);
-  for (CMySkinCheckBox* c : {&m_chkStopLoss, &m_chkTakeProfit}) c->ModifyStyle(0, WS_TABSTOP);
+  // The choices that decide what is sent take the keyboard; the action buttons keep Return and
+  // Escape, which the form decides, and the points tick follows the stop ticks.
+  LeaveOutOfTabWalk({&m_btnConfirm, &m_btnSecond, &m_btnProgress, &m_btnLogin, &m_chkPoints, &m_chkSecond});
   // The six radios: light labels, the 13-px font and the four state images.
   for (CMySkinRadioButton* r : {&m_radioSell, &m_radioBuy, &m_radioPending[0], &m_radioPending[1], &m_radioPending[2],
                                 &m_radioPending[3]}) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls/ColorManager.h"
+#include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
 #include "controls/SkinResources.h"
 #include "core/LangPublic.h"
@@ -164,8 +165,9 @@ void CDlgPingCang::CreateControls() {
   m_btnClose.Create(DlgPingCangText(23714), none, this, kCloseButton, kMsgClose);
   m_btnStatus.Create(SubmitProgressText(2), none, this, kStatusButton, kMsgStatus);
   for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose, &m_btnStatus}) b->m_pFont = &m_fonts[0];
-  // Tab reaches the two buttons, which then take Return or Space as their click.
-  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnClose}) b->ModifyStyle(0, WS_TABSTOP);
+  // Tab reaches the two buttons, which then take Return or Space as their click; the progress
+  // button only shows the request's state.
+  LeaveOutOfTabWalk({&m_btnStatus});
   // The batch's side beside its product, one choice for the keyboard; the single close's side only
   // shows the position's.
   m_radioBuy.Create(DlgPingCangText(23410), none, this, kBuyRadio, kMsgBuyRadio);
@@ -173,6 +175,7 @@ void CDlgPingCang::CreateControls() {
   m_tabBuy.Create(LanguageText(u"买仓", u"買倉", u"Buy"), none, this, kBuyTab, kMsgBuyTab);
   m_tabSell.Create(LanguageText(u"卖仓", u"賣倉", u"Sell"), none, this, kSellTab, kMsgSellTab);
   CMySkinRadioButton::JoinKeyGroup({&m_tabBuy, &m_tabSell});
+  LeaveOutOfTabWalk({&m_radioBuy, &m_radioSell});
   const DWORD comboStyle = WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
   m_comboProducts[0].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList1);
   m_comboProducts[1].Create(comboStyle, CRect(0, 0, 10, 300), this, kProductList2);

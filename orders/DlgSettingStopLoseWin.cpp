@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "controls/ColorManager.h"
+#include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
 #include "controls/SkinResources.h"
 #include "core/CommonHelpers.h"
@@ -107,6 +108,8 @@ void CDlgSettingStopLoseWin::CreateControls() {
   m_btnCancel.Create(DlgSettingStopLoseWinText(23714), none, this, kCancelButton, kMsgCancel);
   m_btnStatus.Create(LanguageText(u"提交中", u"提交中", u"Submitting"), none, this, kStatusButton, kMsgStatus);
   for (CPngButtonEx* b : {&m_btnSubmit, &m_btnCancel, &m_btnStatus}) b->m_pFont = &m_fonts[2];
+  // Return and Escape are the dialog's submit and cancel; the ticks are its tab stops.
+  LeaveOutOfTabWalk({&m_btnSubmit, &m_btnCancel, &m_btnStatus});
   // Created in the order Tab follows: each tick, then the level it opens (Tab after a tick by the
   // pointer reaches its box), then the price mode.
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
@@ -118,7 +121,6 @@ void CDlgSettingStopLoseWin::CreateControls() {
   for (CMySkinCheckBox* c : {&m_chkPriceMode, &m_chkStopLoss, &m_chkTakeProfit}) {
     c->m_bBoxLeft = TRUE;
     c->m_pCustomFont = &m_fonts[0];
-    c->ModifyStyle(0, WS_TABSTOP);
   }
   m_chkPriceMode.m_bChecked = TRUE;
   for (CTradeEdit2* e : {&m_editStopLoss, &m_editTakeProfit}) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/ColorManager.h"
+#include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
 #include "core/Config.h"
 #include "core/DataChangeKind.h"
@@ -63,6 +64,7 @@ BOOL CDlgIndentTop::OnInitDialog() {
   IndentTopButtonBitmap(m_btnPlacement, 20);
   m_btnClose.Create(u"×", start, this, kCloseButton, kMsgClose);
   IndentTopButtonBitmap(m_btnClose, 20);
+  LeaveOutOfTabWalk({&m_btnPlacement, &m_btnClose});  // the panel's caption buttons
   Layout(5);
   return TRUE;
 }

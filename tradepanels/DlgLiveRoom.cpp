@@ -2,6 +2,7 @@
 
 #include "core/CommonHelpers.h"
 #include "core/LangPublic.h"
+#include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/qt/CursorService.h"
@@ -99,6 +100,7 @@ BOOL CDlgLiveRoom::OnInitDialog() {
   m_btnToggle.Create(u"", none, this, kToggleId, kMsgToggle);
   m_btnClose.Create(u"", none, this, kCloseId, kMsgClose);
   for (CSkinButton* button : {&m_btnToggle, &m_btnClose}) button->m_clrText = dlgliveroom::kLiveRoomAccent;
+  LeaveOutOfTabWalk({&m_btnToggle, &m_btnClose});  // the caption's buttons
   m_btnToggle.SetPictureBitmap(HBITMAP(m_bmpImages[0].GetSafeHandle()), 0, 0, FALSE);
   m_btnClose.SetPictureBitmap(HBITMAP(m_bmpImages[1].GetSafeHandle()), 0, 0, FALSE);
   // Without a browser the pop-up still works: the large panel then shows only its caption.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "controls/ColorManager.h"
+#include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
 #include "core/ClientConfig.h"
 #include "core/CommonHelpers.h"
@@ -205,6 +206,7 @@ void CDlgMiniMode::CreateButtons() {
                                               none, this, m.id, m.message);
   m_btnBottom.m_clrBackground = m_btnBottom.m_clrPressedBackground = 0xEFE7DA;
   m_btnBottom.m_clrText = 0x333333;
+  LeaveOutOfTabWalk({&m_btnClose, &m_btnMinimize, &m_btnRestore});  // the window's caption buttons
   ApplySkin();
 }
 

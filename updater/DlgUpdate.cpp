@@ -240,6 +240,8 @@ void CDlgUpdate::SetState(int state) {
       m_bNotesAvailable = TRUE;
       show(m_btnCancel);
       show(m_btnRetry);
+      // The keys on Retry, which Return gives too (as Start and Restart have them in theirs).
+      if (m_btnRetry.m_hWnd) m_btnRetry.SetFocus();
       break;
     default:
       break;

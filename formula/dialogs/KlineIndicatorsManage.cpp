@@ -136,8 +136,8 @@ BOOL CKlineIndicatorsManage::OnInitDialog() {
     tabRect.top = tabRect.bottom - 24;
     m_tabBar.MoveWindow(&tabRect);
   }
-  // Made top to bottom, so that Tab walks them in the order they stand; each is a tab stop and
-  // takes Return and Space as its click.
+  // Made top to bottom, so that Tab walks them in the order they stand (each a tab stop of the
+  // dialog, taking Return and Space as its click).
   for (ButtonIndex i : {kNewButton, kModifyButton, kDeleteButton, kCommonButton, kExportButton, kImportButton,
                         kOkButton, kExitButton}) {
     CPngButtonEx& button = m_buttons[i];
@@ -149,7 +149,6 @@ BOOL CKlineIndicatorsManage::OnInitDialog() {
     }
     const CString text = ManageText(kButtons[i].text);
     if (!button.Create(text, place, this, kButtons[i].id, kButtons[i].message)) continue;
-    button.ModifyStyle(0, WS_TABSTOP);
     SkinPngButton(this, &button);
     button.SetWindowText(text);
   }

@@ -200,7 +200,7 @@ BOOL CDlgLogin::OnInitDialog() {
 
   m_btnLogin.Create(LoginButtonText(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, RECT{0, 0, 10, 10}, this,
                     kLoginButtonId);
-  m_btnCancel.Create(LoadLangString(33646), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{0, 0, 10, 10}, this,
+  m_btnCancel.Create(LoadLangString(33646), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, RECT{0, 0, 10, 10}, this,
                      kCancelButtonId);
 
   ChooseServicePhone();

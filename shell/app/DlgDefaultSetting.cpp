@@ -38,7 +38,8 @@ constexpr DefaultSettingTileRow kDefaultSettingTiles[CDlgDefaultSetting::kTileCo
 DialogTemplate DefaultSettingTemplate(bool firstRun) {
   DialogTemplate t;
   t.style = firstRun ? DWORD(WS_POPUP) : DWORD(WS_CHILD);
-  t.exStyle = firstRun ? DWORD(WS_EX_TOOLWINDOW) : 0;
+  // As a page its tiles are the settings dialog's tab stops too.
+  t.exStyle = firstRun ? DWORD(WS_EX_TOOLWINDOW) : DWORD(WS_EX_CONTROLPARENT);
   t.rect = RECT{0, 0, 267, 160};
   t.caption = u"";
   t.fontFace = u"宋体";
@@ -83,6 +84,10 @@ BOOL CDlgDefaultSetting::OnInitDialog() {
     tile.Create(u"", row.rect, this, row.id, WM_TILE_FIRST + UINT(i));
     tile.m_image.SetImage(folder + row.file, 4, CImageObj::kSideBySide, u"png");
   }
+  // Each row of tiles is one choice, its tiles in their order on the screen.
+  CPngCheckBox::JoinKeyGroup({&Tile(kWhiteTile), &Tile(kBlackTile)});
+  CPngCheckBox::JoinKeyGroup({&Tile(kOneChartTile), &Tile(kTwoChartTile), &Tile(kFourChartTile)});
+  CPngCheckBox::JoinKeyGroup({&Tile(kRedDownTile), &Tile(kRedUpTile)});
   CRect client(0, 0, kWidth, kHeight);
   m_btnConfirm.Create(LoadLangString(kDefaultSettingConfirmLabel),
                       CRect(client.right - 104, client.bottom - 32, client.right - 14, client.bottom - 6), this,
@@ -95,9 +100,10 @@ BOOL CDlgDefaultSetting::OnInitDialog() {
   SetWindowText(LoadTextRes(kDefaultSettingTitle));
 
   CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
-  SelectTile(habit->m_nTheme == 1 ? kWhiteTile : kBlackTile);
-  SelectTile(habit->m_nChartMode == 1 ? kTwoChartTile : habit->m_nChartMode == 2 ? kFourChartTile : kOneChartTile);
-  SelectTile(habit->m_nUpDownColorMode == 1 ? kRedUpTile : kRedDownTile);
+  m_openedWith[0] = habit->m_nTheme == 1 ? kWhiteTile : kBlackTile;
+  m_openedWith[1] = habit->m_nChartMode == 1 ? kTwoChartTile : habit->m_nChartMode == 2 ? kFourChartTile : kOneChartTile;
+  m_openedWith[2] = habit->m_nUpDownColorMode == 1 ? kRedUpTile : kRedDownTile;
+  for (UINT id : m_openedWith) SelectTile(id);
 
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_bFirstRun) CenterWindow();
@@ -128,6 +134,7 @@ void CDlgDefaultSetting::SelectTile(UINT id) {
     m_lastRepainted.push_back(member);
     if (tile.m_hWnd) tile.Invalidate(FALSE);
   }
+  Tile(id).SyncKeyGroup();
 }
 
 BOOL CDlgDefaultSetting::IsTileSelected(UINT id) const {
@@ -151,6 +158,11 @@ void CDlgDefaultSetting::Apply() {
     frame->ApplyDefaultSettings();
   // The page inside the settings dialog lives on with it; only a modal run ends here.
   if (IsModalLoopRunning()) EndDialog(IDOK);
+}
+
+void CDlgDefaultSetting::CloseUnchanged() {
+  for (UINT id : m_openedWith) SelectTile(id);
+  Apply();
 }
 
 BOOL CDlgDefaultSetting::PreTranslateMessage(MSG* msg) {
@@ -184,6 +196,12 @@ BOOL CDlgDefaultSetting::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_USER + 1: ApplySkin(); return AnswerMessage(result);
     case WM_NCHITTEST:
       if (m_bFirstRun) return AnswerMessage(result, OnNcHitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
+      break;
+    case WM_CLOSE:
+      if (m_bFirstRun) {
+        CloseUnchanged();
+        return AnswerMessage(result);
+      }
       break;
     case WM_COMMAND:
       // Enter and Escape reach a dialog as IDOK and IDCANCEL: the page takes neither.

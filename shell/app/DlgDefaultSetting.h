@@ -2,7 +2,9 @@
 // four charts on the main page, red for rising or red for falling prices. It is the first page
 // of the system settings (a child, template 649); CDlgDefaultSettingFirst is the same page as the
 // small dialog a user's first login shows (a pop-up, template 646, dragged by its background).
-// Confirming stores the choice in the user's settings and lets the frame apply it.
+// Confirming stores the choice in the user's settings and lets the frame apply it. By the keys each
+// row of tiles is one choice (Tab reaches its chosen tile, the arrows move the choice, Space picks)
+// and 確定 a tab stop; the window's close confirms the choice the dialog opened with.
 #pragma once
 
 #include <vector>
@@ -32,6 +34,9 @@ class CDlgDefaultSetting : public CDialog {
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   // Enter and Escape neither confirm nor close the page.
   BOOL PreTranslateMessage(MSG* msg) override;
+  // The window's close (the window manager's, Alt+F4): the choice as the dialog opened with it is
+  // confirmed, whatever tiles were picked since, as a close leaves a choice unchanged.
+  void CloseUnchanged();
 
   // Selects the tile and clears the others of its group; only tiles whose state changed repaint.
   void SelectTile(UINT id);
@@ -51,6 +56,7 @@ class CDlgDefaultSetting : public CDialog {
   // The confirm button's picture and label, the tiles' background, for the current skin.
   void ApplySkin();
   CPngCheckBox m_tiles[kTileCount];
+  UINT m_openedWith[3] = {};  // the chosen tile of each row as the dialog opened
   CFont m_font;
   std::vector<UINT> m_lastRepainted;
 };

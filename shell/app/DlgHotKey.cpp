@@ -124,8 +124,6 @@ BOOL CDlgHotKey::OnInitDialog() {
 
   m_btnOk.Create(LoadTextRes(23711), CRect(0, 0, 10, 10), this, kOkId, kDlgHotKeyButtonClick);
   m_btnCancel.Create(LoadTextRes(23714), CRect(0, 0, 10, 10), this, kCancelId, kDlgHotKeyButtonClick);
-  // Tab goes from the grid to OK and Cancel, which take Return and Space as their click.
-  for (CPngButtonEx* b : {&m_btnOk, &m_btnCancel}) b->ModifyStyle(0, WS_TABSTOP);
   ApplySkin();
   Layout();
   SelectTab(0);

@@ -61,22 +61,7 @@ BOOL CDlgSysSetting::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(LoadLangString(kSysSettingCaption));
   const bool white = CUserUsageHabit::GetInstance()->m_nTheme == 1;
-  PngButtonLook look;
-  look.font = &m_font;
-  look.backgroundEntry = kSysSettingBackground;
-  look.textEntry = kSysSettingButtonText;
-  CreateThemedPngButton(m_btnOk, this, LoadTextRes(kSysSettingOk), CRect(0, 0, 90, 26), IDOK, WM_SETTINGS_OK, look);
-  CreateThemedPngButton(m_btnCancel, this, LoadTextRes(kSysSettingCancel), CRect(0, 0, 90, 26), IDCANCEL,
-                        WM_SETTINGS_CANCEL, look);
-  const auto box = [&](CMySkinCheckBox& b, const CString& text, UINT id, UINT message) {
-    b.m_bBoxLeft = TRUE;
-    b.Create(text, CRect(0, 0, 140, 28), this, id, message);
-    b.ApplySkin(white);
-    b.m_clrBk = SysSettingPalette(kSysSettingBackground);
-    b.ShowWindow(SW_HIDE);
-  };
-  box(m_chkAutoRun, SysSettingAutoRunText(), kAutoRunId, WM_AUTORUN_BOX);
-  box(m_chkTray, SysSettingTrayText(), kTrayId, WM_TRAY_BOX);
+  // Created in the order Tab follows: the tabs, the page's controls, OK and Cancel.
   if (m_tabBar.Create(nullptr, nullptr, 0x56002800, CRect(0, 0, 200, 24), this, kTabId)) {
     m_tabBar.m_nNotifyMsg = WM_SETTINGS_TAB;
     m_tabBar.m_nItemHeight = 24;
@@ -89,6 +74,15 @@ BOOL CDlgSysSetting::OnInitDialog() {
     m_tabBar.AddItem(LoadTextRes(kSysSettingAppearanceTab), FALSE);
     m_tabBar.AddItem(SysSettingGeneralTab(), TRUE);
   }
+  const auto box = [&](CMySkinCheckBox& b, const CString& text, UINT id, UINT message) {
+    b.m_bBoxLeft = TRUE;
+    b.Create(text, CRect(0, 0, 140, 28), this, id, message);
+    b.ApplySkin(white);
+    b.m_clrBk = SysSettingPalette(kSysSettingBackground);
+    b.ShowWindow(SW_HIDE);
+  };
+  box(m_chkAutoRun, SysSettingAutoRunText(), kAutoRunId, WM_AUTORUN_BOX);
+  box(m_chkTray, SysSettingTrayText(), kTrayId, WM_TRAY_BOX);
 
   // The switches as they are: a start-up entry to this program, else the Run entry; the stored
   // switch follows what was found before the user changes anything.
@@ -105,6 +99,13 @@ BOOL CDlgSysSetting::OnInitDialog() {
 
   m_page.m_pParentWnd = this;
   m_page.Create(CDlgDefaultSetting::kTemplateId, this);
+  PngButtonLook look;
+  look.font = &m_font;
+  look.backgroundEntry = kSysSettingBackground;
+  look.textEntry = kSysSettingButtonText;
+  CreateThemedPngButton(m_btnOk, this, LoadTextRes(kSysSettingOk), CRect(0, 0, 90, 26), IDOK, WM_SETTINGS_OK, look);
+  CreateThemedPngButton(m_btnCancel, this, LoadTextRes(kSysSettingCancel), CRect(0, 0, 90, 26), IDCANCEL,
+                        WM_SETTINGS_CANCEL, look);
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Layout();
   CenterWindow();
@@ -130,6 +131,11 @@ void CDlgSysSetting::ShowTab(int index) {
   if (m_page.m_hWnd) m_page.ShowWindow(general ? SW_HIDE : SW_SHOW);
   m_chkAutoRun.ShowWindow(general ? SW_SHOW : SW_HIDE);
   m_chkTray.ShowWindow(general ? SW_SHOW : SW_HIDE);
+  // The keyboard in a control of the page just hidden goes to the tabs, as Ctrl+Tab leaves it on
+  // a desktop's tabbed dialog.
+  const HWND focus = ::GetFocus();
+  if (focus && m_tabBar.m_hWnd && (focus == m_hWnd || ::IsChild(m_hWnd, focus)) && !::IsWindowVisible(focus))
+    m_tabBar.SetFocus();
 }
 
 void CDlgSysSetting::Apply() {
@@ -173,6 +179,7 @@ void CDlgSysSetting::Apply() {
 }
 
 BOOL CDlgSysSetting::PreTranslateMessage(MSG* msg) {
+  if (m_tabBar.TakeCtrlTab(msg)) return TRUE;
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
   return CDialog::PreTranslateMessage(msg);
 }

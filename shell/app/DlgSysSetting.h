@@ -1,6 +1,8 @@
 // CDlgSysSetting: the system settings (template 114): a tab strip with the appearance page and a
 // page of general switches: start with the desktop session, hide to the tray icon on close. The
-// frame opens it from the Options commands; OK applies both pages.
+// frame opens it from the Options commands; OK applies both pages, Cancel and the window's close
+// leave everything as it was. By the keys: Tab walks the tabs, the page and OK and Cancel; the
+// arrows (on the tabs) or Ctrl+Tab change the page; Space clicks; Return and Escape do nothing.
 #pragma once
 
 #include <functional>
@@ -40,7 +42,8 @@ class CDlgSysSetting : public CDialog {
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
 
-  // Tab 0 the appearance page, tab 1 the two switches.
+  // Tab 0 the appearance page, tab 1 the two switches. The keyboard in a control hidden so goes
+  // to the tabs.
   void ShowTab(int index);
   // Apply both pages in their order, then IDOK.
   void Apply();

@@ -12,6 +12,7 @@
 #include "controls/grid/InPlaceEdit.h"
 #include "orders/DlgPingCang.h"
 #include "orders/DlgSettingStopLoseWin.h"
+#include "support/WindowKeysTable.h"
 #include "support/WndTestKit.h"
 
 namespace {
@@ -367,6 +368,82 @@ TEST_F(TradeWindowControlsTest, EachControlsMarkChoiceKeyReturnAndEscape) {
     Press(Qt::Key_Escape);
     EXPECT_FALSE(window->IsWindowVisible()) << "Escape left the window up";
     EXPECT_TRUE(transport.sent.empty());
+  }
+}
+
+// The keys table's rows (support/WindowKeysTable.h) of the trade windows, over the owner whose box
+// has the keyboard: the order form (market, pending and the change of a resting order), the stops
+// dialog, the close and the batch close. Return in a box is the window's confirm, Escape and the
+// window's close put it away; the keyboard goes back to the owner's box.
+TEST_F(TradeWindowControlsTest, ByTheKeys) {
+  CWnd box;
+  ASSERT_TRUE(box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, owner.m_hWnd, 7));
+  owner.ShowWindow(SW_SHOW);
+  const auto ownerKeys = [&] {
+    owner.SetForegroundWindow();
+    box.SetFocus();
+    keystable::Settle();
+  };
+  const auto shown = [&](CWnd* w) {
+    ownerKeys();
+    w->ShowWindow(SW_SHOW);
+    w->SetForegroundWindow();
+    keystable::Settle();
+    return w;
+  };
+  const UINT presets[5] = {9001, 9002, 9003, 9004, 9005};
+  std::vector<keystable::Row> rows;
+  rows.push_back(keystable::Row{"CDlgOdd", "market", [&] { return shown(OpenMarket()); },
+                                {CDlgOdd::kModeTabs, CDlgOdd::kProductList, CDlgOdd::kBuyRadio, CDlgOdd::kPriceEdit,
+                                 CDlgOdd::kLotsEdit, presets[0], presets[1], presets[2], presets[3], presets[4],
+                                 CDlgOdd::kExpandButton, CDlgOdd::kStopLossBox, CDlgOdd::kTakeProfitBox}});
+  rows.back().confirm = CDlgOdd::kConfirmButton, rows.back().cancel = CDlgOdd::kSecondButton;
+  keystable::Row pending = rows.back();
+  pending.opening = "pending";
+  pending.open = [&] { return shown(OpenPending()); };
+  pending.walk = {CDlgOdd::kModeTabs, CDlgOdd::kProductList, CDlgOdd::kPendingBuyLimit, CDlgOdd::kPriceEdit,
+                  CDlgOdd::kLotsEdit, presets[0], presets[1], presets[2], presets[3], presets[4],
+                  CDlgOdd::kValidityList, CDlgOdd::kExpandButton, CDlgOdd::kStopLossBox, CDlgOdd::kTakeProfitBox};
+  rows.push_back(pending);
+  keystable::Row change = rows.back();
+  change.opening = "change of a resting order";
+  change.open = [&] {
+    Reset();
+    VRM2_DATA_ORDER stored;
+    stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
+    stored.price = 2345.50, stored.validity = 2;
+    Store().RemoveOrder(7010);
+    Store().AddOrder(&stored);
+    Quote("XAUUSD", 2350.00, 2350.35);
+    dlg.OpenModifyOrder(&stored, -1);
+    ShowStops();
+    PumpMessages();
+    return shown(&dlg);
+  };
+  change.walk = {CDlgOdd::kPriceEdit, CDlgOdd::kExpandButton, CDlgOdd::kStopLossBox, CDlgOdd::kTakeProfitBox};
+  rows.push_back(change);
+  rows.push_back(keystable::Row{"CDlgSettingStopLoseWin", "", [&] { return shown(OpenStops()); },
+                                {CDlgSettingStopLoseWin::kStopLossBox, CDlgSettingStopLoseWin::kTakeProfitBox,
+                                 CDlgSettingStopLoseWin::kPriceModeBox}});
+  rows.back().confirm = CDlgSettingStopLoseWin::kSubmitButton, rows.back().cancel = CDlgSettingStopLoseWin::kCancelButton;
+  rows.push_back(keystable::Row{"CDlgPingCang", "close", [&] { return shown(OpenClose()); },
+                                {CDlgPingCang::kLotsEdit, CDlgPingCang::kBandEdit, CDlgPingCang::kConfirmButton,
+                                 CDlgPingCang::kCloseButton}});
+  rows.back().confirm = CDlgPingCang::kConfirmButton, rows.back().cancel = CDlgPingCang::kCloseButton;
+  keystable::Row batch = rows.back();
+  batch.opening = "batch close";
+  batch.open = [&] { return shown(OpenBatch()); };
+  batch.walk = {CDlgPingCang::kBandEdit, CDlgPingCang::kConfirmButton, CDlgPingCang::kCloseButton,
+                CDlgPingCang::kBuyTab, CDlgPingCang::kProductList2, CDlgPingCang::kGrid};
+  // Return sends no batch: only 確定 does (the grid's cell takes Return as its editor).
+  batch.enter = keystable::Does::kNothing;
+  rows.push_back(batch);
+  for (keystable::Row& row : rows) {
+    // The windows are made once and shown again for each opening; where the keyboard is as they
+    // show is the trade windows' own tests' (the form's box, the close's lots).
+    row.opensOn = keystable::Row::kAnywhere;
+    row.dismiss = [](CWnd& w) { w.ShowWindow(SW_HIDE); };
+    keystable::CheckRow(row);
   }
 }
 

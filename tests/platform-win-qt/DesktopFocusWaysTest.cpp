@@ -8,8 +8,10 @@
 // dialog activated again (a box it owned closed) gives its box the keyboard with the whole text
 // selected, one activated by a press into a box keeps the caret where the press put it; a floating
 // window's keyboard handed on to its panel goes back where it was when the panel docks; a refusal
-// that names a box leaves the keyboard there, its text selected; Return held down acts once; and a
-// window's focus marks show once keys move the keyboard, not after a click.
+// that names a box leaves the keyboard there, its text selected; Return held down acts once; a
+// window's focus marks show once keys move the keyboard, not after a click. A multi-line box of a
+// dialog passes Tab, Shift+Tab and Escape on (Ctrl+Tab types a tab); one that takes Return makes it
+// a new line unless it is read-only.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -499,6 +501,74 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
     EXPECT_EQ(row.run(), row.expected);
     WaysSettle();
   }
+}
+
+constexpr UINT kLinesDialogId = 9305;
+constexpr int kLinesNameId = 1001, kLinesBoxId = 1002, kLinesNotesId = 1003, kLinesBodyId = 1004;
+
+// A formula's dialog: a name, the reference-line box (multi-line, takes Return), read-only notes,
+// a multi-line rich-edit body, OK and Cancel.
+DialogTemplate LinesTemplate() {
+  DialogTemplate t;
+  t.rect = {0, 0, 240, 160};
+  t.caption = u"公式";
+  const DWORD lines = WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+  t.Add(u"Edit", u"MACD", kLinesNameId, 10, 10, 80, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL)
+      .Add(u"Edit", u"0.00;", kLinesBoxId, 10, 30, 80, 40, lines)
+      .Add(u"Edit", u"notes", kLinesNotesId, 100, 30, 80, 40, lines | ES_READONLY)
+      .Add(u"RichEdit20W", u"X:CLOSE;", kLinesBodyId, 10, 80, 170, 40, lines)
+      .Add(u"Button", u"OK", IDOK, 190, 10, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON)
+      .Add(u"Button", u"Cancel", IDCANCEL, 190, 30, 40, 14, WS_TABSTOP | BS_PUSHBUTTON);
+  return t;
+}
+const bool linesTemplateRegistered = (RegisterDialogTemplate(kLinesDialogId, &LinesTemplate), true);
+
+// One key in the lines dialog with the keyboard in box `at`, its caret at the end of its text: where
+// the keyboard is after ("ended N" when the key ended the dialog), and the boxes' texts.
+std::string KeyInALinesBox(int at, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  std::string out;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    WaysSettle();
+    const HWND box = ::GetDlgItem(d.m_hWnd, at);
+    ::SetFocus(box);
+    ::SendMessageW(box, EM_SETSEL, 0x7FFF, 0x7FFF);
+    WaysSettle();
+    input::Key(box, key, modifiers);
+    WaysSettle();
+    const auto text = [&](int id) {
+      CString t;
+      d.GetDlgItemText(id, t);
+      return t.ToUtf8();
+    };
+    out = d.IsModalLoopRunning() ? "focus " + std::to_string(::GetDlgCtrlID(::GetFocus())) : "ended";
+    out += " [" + text(kLinesBoxId) + "][" + text(kLinesNotesId) + "][" + text(kLinesBodyId) + "]";
+    return INT_PTR(0);
+  });
+  CDialog dialog(kLinesDialogId);
+  const INT_PTR result = dialog.DoModal();
+  CDialog::SetModalAnswerer(nullptr);
+  if (out.rfind("ended", 0) == 0) out.insert(5, " " + std::to_string(result));
+  return out;
+}
+
+TEST_F(DesktopFocusWaysTest, AMultiLineBoxPassesTabAndEscapeOnAndTakesReturnAndCtrlTab) {
+  const struct {
+    const char* what;
+    int at;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::string after;
+  } rows[] = {
+      {"Tab moves on, the lines kept", kLinesBoxId, Qt::Key_Tab, {}, "focus 1003 [0.00;][notes][X:CLOSE;]"},
+      {"Shift+Tab moves back", kLinesBoxId, Qt::Key_Backtab, Qt::ShiftModifier, "focus 1001 [0.00;][notes][X:CLOSE;]"},
+      {"Ctrl+Tab types a tab", kLinesBoxId, Qt::Key_Tab, Qt::ControlModifier, "focus 1002 [0.00;\t][notes][X:CLOSE;]"},
+      {"Return is a new line", kLinesBoxId, Qt::Key_Return, {}, "focus 1002 [0.00;\n][notes][X:CLOSE;]"},
+      {"Escape cancels the dialog", kLinesBoxId, Qt::Key_Escape, {}, "ended 2 [0.00;][notes][X:CLOSE;]"},
+      {"Return in a read-only box is the dialog's", kLinesNotesId, Qt::Key_Return, {}, "ended 1 [0.00;][notes][X:CLOSE;]"},
+      {"the rich-edit body passes Tab on", kLinesBodyId, Qt::Key_Tab, {}, "focus 1 [0.00;][notes][X:CLOSE;]"},
+      {"and types Ctrl+Tab", kLinesBodyId, Qt::Key_Tab, Qt::ControlModifier, "focus 1004 [0.00;][notes][X:CLOSE;\t]"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(KeyInALinesBox(row.at, row.key, row.modifiers), row.after) << row.what;
 }
 
 constexpr UINT kRememberDialogId = 9304;

@@ -15,6 +15,7 @@
 #include "platform/win/qt/WndHarness.h"
 #include "quoteboard/EditColumn.h"
 #include "support/WndTestKit.h"
+#include "support/WindowKeysTable.h"
 #include "trading/TradeData.h"
 
 namespace {
@@ -346,6 +347,25 @@ TEST_F(EditColumnTest, PicturesInBothSkins) {
     });
   }
   CColorManager::GetInstance()->m_nSkin = 0;
+}
+
+// The keys table's row (support/WindowKeysTable.h): the column editor over the parent, whose box
+// has the keyboard.
+TEST_F(EditColumnTest, ByTheKeys) {
+  CWnd box;
+  ASSERT_TRUE(keystable::KeysInABoxOf(parent, box));
+  const auto tabs = Tabs({{u"外汇", kForex}, {u"贵金属", kMetals}});
+  keystable::Row row{"CEditColumn", "", [&] {
+                       CEditColumn e(&parent, 0);
+                       e.SetTabs(tabs);
+                       return keystable::Ran(e.DoModal());
+                     }, {CEditColumn::kTabId, CEditColumn::kNameEditId, CEditColumn::kChosenListId,
+                         CEditColumn::kAvailableListId, CEditColumn::kAddId, CEditColumn::kDeleteId, CEditColumn::kUpId,
+                         CEditColumn::kDownId, IDOK, IDCANCEL}};
+  // Return never closes the editor; the moves wait for a column picked in a list.
+  row.enter = row.buttonEnter = keystable::Does::kNothing;
+  row.quiet = {CEditColumn::kAddId, CEditColumn::kDeleteId, CEditColumn::kUpId, CEditColumn::kDownId};
+  keystable::CheckRow(row);
 }
 
 }  // namespace

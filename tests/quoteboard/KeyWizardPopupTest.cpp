@@ -22,6 +22,7 @@
 #include "quoteboard/DLGKeyAngel.h"
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
+#include "support/WindowKeysTable.h"
 
 namespace {
 
@@ -210,6 +211,18 @@ TEST_F(KeyWizardPopupTest, PictureWithMixedRows) {
   const std::string dir = std::string(VRM2_TEST_OUTPUT_DIR) + "/quoteboard/";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(RenderWindowToPng(&popup, dir + "key-wizard.png"));
+}
+
+// The keys table's row (support/WindowKeysTable.h): the keyboard wizard a typed letter opens over
+// the main window; Return takes the product, Escape puts it away.
+TEST_F(KeyWizardPopupTest, ByTheKeys) {
+  keystable::Row row{"CDLGKeyAngel", "", [&] {
+                       popup.ShowWizard(u'X');
+                       return &popup;
+                     }, {1200}};
+  row.dismiss = [](CWnd& w) { w.ShowWindow(SW_HIDE); };
+  row.confirm = row.cancel = 0;
+  keystable::CheckRow(row);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/MarketFixtures.h"
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
+#include "support/WindowKeysTable.h"
 
 namespace {
 
@@ -423,6 +424,22 @@ TEST_F(ProductLookupTest, PicturesOfBothSkins) {
       return IDCANCEL;
     });
   }
+}
+
+// The keys table's row (support/WindowKeysTable.h): the product lookup over the parent, whose box
+// has the keyboard; its first tab lists codes, so the keys walk real rows.
+TEST_F(ProductLookupTest, ByTheKeys) {
+  FileMany(kProductLookupMetals, u"M", 0x1000, 3);
+  CWnd box;
+  ASSERT_TRUE(keystable::KeysInABoxOf(parent, box));
+  keystable::Row row{"CDlgProduct", "", [&] {
+                       CDlgProduct d(&parent);
+                       return keystable::Ran(d.DoModal());
+                     }, {CDlgProduct::kQueryEditId, CDlgProduct::kTabBarId, IDOK, CDlgProduct::kQueryId,
+                         CDlgProduct::kGridId}};
+  // Return in the query box is its template's default, the search.
+  row.confirm = CDlgProduct::kQueryId, row.cancel = 0;
+  keystable::CheckRow(row);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/win/qt/WndHarness.h"
 #include "quoteboard/DlgSpecifications.h"
 #include "support/WndTestKit.h"
+#include "support/WindowKeysTable.h"
 #include "trading/PellantDlg.h"
 #include "trading/QuoteBoardSeam.h"
 
@@ -432,6 +433,24 @@ TEST_F(SpecificationsTest, TheControllerOpensTheRegisteredDialogOnlyForASheet) {
   CPellantDlg controller;
   controller.ShowProductSpecifications(0x999999);
   EXPECT_EQ(opened.size(), 1u);
+}
+
+// The keys table's row (support/WindowKeysTable.h): the specification of gold over a window whose
+// box has the keyboard; Tab walks the sheet's grid and OK.
+TEST_F(SpecificationsTest, ByTheKeys) {
+  keystable::KeysOwner owner;
+  ASSERT_TRUE(owner.Create());
+  keystable::Row row{"CDlgSpecifications", "", [&] {
+                       CDlgSpecifications dialog;
+                       dialog.m_pParentWnd = &owner.window;
+                       dialog.m_nProductId = 0x313031;
+                       dialog.m_pContext = &context;
+                       dialog.SetReplyText(Sheet());
+                       return keystable::Ran(dialog.DoModal());
+                     }, {CDlgSpecifications::kGridId, IDOK}};
+  row.cancel = 0;
+  row.opensOn = IDOK;
+  keystable::CheckRow(row);
 }
 
 }  // namespace

@@ -692,8 +692,9 @@ TEST_F(ExitDialogTest, TheThemeChoosesTheButtonImagesAndTheTextsComeFromTheTable
       d.ScreenToClient(&confirm);
       d.ScreenToClient(&cancel);
       d.GetClientRect(&client);
-      EXPECT_EQ(shot.pixel(confirm.left + 3, confirm.top + 3) & 0xFFFFFF, c.confirm & 0xFFFFFF);
-      EXPECT_EQ(shot.pixel(cancel.left + 3, cancel.top + 3) & 0xFFFFFF, c.cancel & 0xFFFFFF);
+      // Inside the keyboard's mark, which the confirm button that holds the keys draws 3 pixels in.
+      EXPECT_EQ(shot.pixel(confirm.left + 5, confirm.top + 5) & 0xFFFFFF, c.confirm & 0xFFFFFF);
+      EXPECT_EQ(shot.pixel(cancel.left + 5, cancel.top + 5) & 0xFFFFFF, c.cancel & 0xFFFFFF);
       EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, rgb(CColorManager::GetInstance()->GetColor(50)));
       // The picture sits a third in, 40 pixels down.
       const int x = client.Width() / 3 - 5;

@@ -485,3 +485,89 @@ TEST_F(SettingsDialogTest, TheCommandsAndTheLoginSeamOpenTheDialogs) {
   EXPECT_EQ(GetUserSettingInt(u"DefaultMode", u"ChartMode", -1), 4);
   EXPECT_EQ(view->m_layout.m_registry.size(), 4u);
 }
+
+// The first-run choice by the keys alone: the keyboard starts on the chosen skin tile; each row of
+// tiles is one stop whose arrows move the choice; Space on 確定 stores the choice; the window's
+// close stores the choice the window opened with, whatever the arrows picked.
+TEST_F(SettingsDialogTest, TheFirstRunChoiceByTheKeysAndItsClose) {
+  const struct {
+    const char* how;
+    bool close;
+    int theme, chartStored, upDown;  // stored after
+  } cases[] = {
+      {"arrows and Space on the confirm", false, 1, 4, 1},
+      {"arrows, then the window's close", true, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    habit->m_nTheme = habit->m_nChartMode = habit->m_nUpDownColorMode = 0;
+    std::vector<int> focus;
+    CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+      PumpMessages();
+      const auto key = [](Qt::Key k) {
+        input::Key(::GetFocus(), k);
+        PumpMessages();
+      };
+      focus.push_back(::GetDlgCtrlID(::GetFocus()));
+      key(Qt::Key_Right);  // black to white
+      focus.push_back(::GetDlgCtrlID(::GetFocus()));
+      key(Qt::Key_Tab);
+      key(Qt::Key_Left);   // one chart back round to four
+      focus.push_back(::GetDlgCtrlID(::GetFocus()));
+      key(Qt::Key_Tab);
+      key(Qt::Key_Right);  // red down to red up
+      key(Qt::Key_Tab);
+      focus.push_back(::GetDlgCtrlID(::GetFocus()));
+      if (c.close) {
+        input::Widget(d.m_hWnd)->window()->close();
+      } else {
+        input::Key(::GetFocus(), Qt::Key_Space);
+      }
+      PumpMessages();
+      EXPECT_FALSE(d.IsModalLoopRunning());
+      return -1;
+    });
+    CDlgDefaultSettingFirst page;
+    EXPECT_EQ(page.DoModal(), IDOK);
+    EXPECT_EQ(focus, (std::vector<int>{4002, 4001, 4005, 4100}));
+    EXPECT_EQ(habit->m_nTheme, c.theme);
+    EXPECT_EQ(home.Read("UserData/80001/setting.ini").find("ChartMode=" + std::to_string(c.chartStored)) != std::string::npos,
+              true);
+    EXPECT_EQ(habit->m_nUpDownColorMode, c.upDown);
+  }
+}
+
+// The settings by the keys: Ctrl+Tab and Ctrl+Shift+Tab step the pages round from anywhere in the
+// window; the keyboard in a control of the page that goes comes to the tabs; Space ticks a switch.
+TEST_F(SettingsDialogTest, TheSettingsPagesByCtrlTab) {
+  SetSysSettingAutoStart(RecordingAutoStart(false, false, true));
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    auto& settings = dynamic_cast<CDlgSysSetting&>(d);
+    PumpMessages();
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+      input::Key(::GetFocus(), k, m);
+      PumpMessages();
+    };
+    EXPECT_EQ(::GetFocus(), settings.m_tabBar.m_hWnd) << "the settings open on their tabs";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), int(CDlgDefaultSetting::kBlackTile));
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(settings.m_tabBar.m_nCurSel, 1);
+    EXPECT_TRUE(settings.m_chkTray.IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), settings.m_tabBar.m_hWnd) << "the tile went with its page";
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(::GetFocus(), settings.m_chkTray.m_hWnd);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(settings.m_chkTray.m_bChecked);
+    key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(settings.m_tabBar.m_nCurSel, 0);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(settings.m_tabBar.m_nCurSel, 0) << "round";
+    return IDCANCEL;
+  });
+  CDlgSysSetting dialog(frame);
+  dialog.DoModal();
+}

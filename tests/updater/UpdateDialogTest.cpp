@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/vandrel/Vandrel.h"
 #include "platform/webview/PlainWebView.h"
@@ -20,6 +21,7 @@
 #include "platform/win/qt/WndHarness.h"
 #include "support/MessageLoop.h"
 #include "support/TempHome.h"
+#include "support/WindowKeysTable.h"
 #include "support/WndTestKit.h"
 #include "updater/DlgUpdate.h"
 #include "updater/UpdateApp.h"
@@ -84,11 +86,16 @@ class UpdateDialogTest : public WndTest {
   }
   // A job whose download writes a small archive and whose extraction and installation succeed;
   // `atDownload` runs inside the download (on the worker thread).
+  // `fails`, when it answers true, makes the download fail with a transfer error.
   void ScriptJob(std::function<void(const std::atomic<bool>*)> atDownload = nullptr,
-                 std::function<void(CString&)> install = nullptr) {
+                 std::function<void(CString&)> install = nullptr, std::function<bool()> fails = nullptr) {
     PackageJobServices s;
-    s.download = [atDownload](const CString&, const CString& file, const DownloadProgressFn& progress, int, int,
-                              const std::atomic<bool>* cancel, int* error) -> BOOL {
+    s.download = [atDownload, fails](const CString&, const CString& file, const DownloadProgressFn& progress, int, int,
+                                     const std::atomic<bool>* cancel, int* error) -> BOOL {
+      if (fails && fails()) {
+        *error = 12002;
+        return FALSE;
+      }
       if (atDownload) atDownload(cancel);
       if (cancel && *cancel) {
         *error = 0;
@@ -373,7 +380,8 @@ TEST_F(UpdateDialogTest, Pictures) {
     if (compact.size() != QSize(385, 205)) return INT_PTR(IDABORT);
     EXPECT_EQ(Pixel(compact, 0, 0), COLORREF(0xFF00FF));         // a magenta corner shapes the window
     EXPECT_EQ(Pixel(compact, 150, 60), COLORREF(RGB(0x3A, 0x6F, 0x8F)));  // the background
-    EXPECT_EQ(Pixel(compact, 225, 178), COLORREF(RGB(0xE8, 0xD9, 0xA8)));  // the start button's face
+    // The start button's face, inside the keyboard's mark it draws 3 pixels in while it has the keys.
+    EXPECT_EQ(Pixel(compact, 227, 180), COLORREF(RGB(0xE8, 0xD9, 0xA8)));
 
     d.SetCompact(FALSE);
     QImage expanded = Picture(d, "state1-expanded.png");
@@ -395,7 +403,7 @@ TEST_F(UpdateDialogTest, Pictures) {
     d.SetState(4);
     d.SendMessage(WM_UPDATE_STATUS, 1, LPARAM(LoadUpdateText(113).GetString()));
     QImage failed = Picture(d, "state4.png");
-    EXPECT_EQ(Pixel(failed, 225, 178), COLORREF(RGB(0xE8, 0xD9, 0xA8)));  // the retry button's face
+    EXPECT_EQ(Pixel(failed, 230, 186), COLORREF(RGB(0xE8, 0xD9, 0xA8)));  // the retry button's face, inside its mark
     d.EndDialog(IDOK);
     return IDOK;
   });
@@ -618,6 +626,70 @@ TEST_F(UpdateDialogTest, TheNotesViewShowsTheNotesPageAndGetsNoRightButton) {
     d.EndDialog(IDOK);
     return IDOK;
   });
+}
+
+// The keys table's row (support/WindowKeysTable.h): the updater's window as it opens, offering the
+// update; the first window of its own program, so no keyboard to give back. Its boxes (the failure
+// and the restart question) are the program's message box, tabled with the controls.
+TEST_F(UpdateDialogTest, ByTheKeys) {
+  // Its start runs a job of the test's (a package written and installed at once); each opening
+  // waits for the last one's job to end.
+  ScriptJob();
+  keystable::Row row{"CDlgUpdate", "offering the update", [] {
+                       PumpUntil([] { return vthread::RunningWorkers() == 0; });
+                       CDlgUpdate dialog;
+                       return keystable::Ran(dialog.DoModal());
+                     }, {kUpdateStartButtonId, kUpdateCancelButtonId}};
+  row.confirm = kUpdateStartButtonId, row.cancel = kUpdateCancelButtonId;
+  row.keysBack = false;
+  // Escape and the window's close never end it: 取消 does, by Space or Return.
+  row.escape = row.close = keystable::Does::kNothing;
+  keystable::CheckRow(row);
+}
+
+// The updater's window after its job failed (Retry) and once it is done (Restart), reached as the
+// user reaches them: 開始更新 starts the job, whose download fails (or, for the done window, the
+// job's report says it is done). A retry's download holds until it is cancelled, so what a retry
+// shows is the transfer running; the row puts the window away by its cancel.
+TEST_F(UpdateDialogTest, FailedAndDoneByTheKeys) {
+  std::atomic<int> downloads{0};
+  ScriptJob([](const std::atomic<bool>* cancel) {
+    while (cancel && !*cancel) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }, nullptr, [&] { return downloads++ == 0; });
+  const auto opening = [&] {
+    PumpUntil([] { return vthread::RunningWorkers() == 0; });
+    downloads = 0;
+    CDlgUpdate dialog;
+    return keystable::Ran(dialog.DoModal());
+  };
+  keystable::Row failed{"CDlgUpdate", "the update failed", opening, {kUpdateRetryButtonId, kUpdateCancelButtonId}};
+  failed.prepare = [](CWnd& w) {
+    auto& d = dynamic_cast<CDlgUpdate&>(w);
+    input::Key(d.m_btnStart.m_hWnd, Qt::Key_Space);
+    PumpUntil([&] { return d.m_nState == 4 && !d.m_bWorkerRunning; });
+  };
+  failed.dismiss = [](CWnd& w) {
+    auto& d = dynamic_cast<CDlgUpdate&>(w);
+    d.SendMessage(WM_UPDATE_CANCEL);
+    PumpUntil([&] { return !d.IsModalLoopRunning(); });
+  };
+  failed.confirm = kUpdateRetryButtonId, failed.cancel = kUpdateCancelButtonId;
+  failed.keysBack = false;
+  failed.escape = failed.close = keystable::Does::kNothing;
+  keystable::CheckRow(failed);
+
+  // Restart starts the program again (its file is missing here, so the box that says so shows).
+  ScriptJob();
+  keystable::Row done{"CDlgUpdate", "the update done", opening, {kUpdateRestartButtonId}};
+  done.prepare = [](CWnd& w) {
+    auto& d = dynamic_cast<CDlgUpdate&>(w);
+    input::Key(d.m_btnStart.m_hWnd, Qt::Key_Space);
+    PumpUntil([&] { return d.m_nState == 3 && !d.m_bWorkerRunning; });
+  };
+  done.confirm = kUpdateRestartButtonId, done.cancel = 0;
+  done.keysBack = false;
+  done.escape = done.close = keystable::Does::kNothing;
+  keystable::CheckRow(done);
 }
 
 }  // namespace

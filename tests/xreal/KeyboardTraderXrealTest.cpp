@@ -64,12 +64,6 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
       if (p.PositionId == id) return p;
     return std::nullopt;
   }
-  // The control that holds the program's keys, when it is `id` of a shown window and X gives that
-  // window the keyboard.
-  bool KeysOn(const UiLayout& l, int id) {
-    const UiWindow* f = l.ByHwnd(l.focus);
-    return f && f->Id() == id && f->Visible() && TakesKeys(l, l.focus);
-  }
   // One key, then the answer once the keys are on control `id`; fails the test when they do not
   // come there.
   std::optional<UiLayout> KeyTo(const char* key, bool shift, int id, const std::string& why) {
@@ -84,19 +78,6 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
     const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
     if (!f) return "no control";
     return f->Class().toStdString() + " " + std::to_string(f->Id()) + (TakesKeys(*now, now->focus) ? "" : ", X gives its window no keys");
-  }
-  // Tab (Shift+Tab with `shift`) key by key, each once the last has moved the keys, until control
-  // `id` holds them (at most `most` keys); the layout that shows it, nullopt when it never does.
-  std::optional<UiLayout> TabUntil(bool shift, int id, int most) {
-    std::optional<UiLayout> l = Term().Layout();
-    for (int i = 0; i < most && !(l && KeysOn(*l, id)); ++i) {
-      const QString before = Term().Layout()->focus;
-      X().Key("Tab", shift);
-      l = Term().WaitFor([&](const UiLayout& now) { return now.focus != before; }, 10s);
-      if (!l) return std::nullopt;
-    }
-    if (l && KeysOn(*l, id)) return l;
-    return std::nullopt;
   }
   // The level box `id` of `window` once it is enabled and shows a level: its text; nullopt when it
   // does not come to that.

@@ -1030,6 +1030,23 @@ bool XrealTest::TakesKeys(const UiLayout& now, const QString& hwnd) {
   return w && w->Xid() != 0 && X().KeyboardFocusRelated(w->Xid());
 }
 
+bool XrealTest::KeysOn(const UiLayout& l, int id) {
+  const UiWindow* f = l.ByHwnd(l.focus);
+  return f && f->Id() == id && f->Visible() && TakesKeys(l, l.focus);
+}
+
+std::optional<UiLayout> XrealTest::TabUntil(bool shift, int id, int most) {
+  std::optional<UiLayout> l = Term().Layout();
+  for (int i = 0; i < most && !(l && KeysOn(*l, id)); ++i) {
+    const QString before = l ? l->focus : QString();
+    X().Key("Tab", shift);
+    l = Term().WaitFor([&](const UiLayout& now) { return now.focus != before; }, 10s);
+    if (!l) return std::nullopt;
+  }
+  if (l && KeysOn(*l, id)) return l;
+  return std::nullopt;
+}
+
 bool XrealTest::WaitDrawn(const QRect& area, const QImage& before, double share, std::chrono::milliseconds bound) {
   const QRect r = area.intersected(QRect(0, 0, X().Width(), X().Height())).intersected(before.rect());
   if (r.isEmpty()) return false;

@@ -401,6 +401,12 @@ class XrealTest : public ::testing::Test {
   // gives its top-level window the keyboard (the two are set apart, and keys typed between them
   // went to the window that had the keyboard before).
   bool TakesKeys(const UiLayout& now, const QString& hwnd);
+  // Whether the program's keys are on control `id` of a shown window and X gives that window the
+  // keyboard.
+  bool KeysOn(const UiLayout& l, int id);
+  // Tab (Shift+Tab with `shift`) key by key, each once the last has moved the keys, until control
+  // `id` holds them (at most `most` keys); the layout that shows it, nullopt when it never does.
+  std::optional<UiLayout> TabUntil(bool shift, int id, int most);
   // Closes the pushed notice when it pops up within 30 s of now (it would hold the keyboard for
   // itself and cover the bottom right of the screen), as the user does with its close box.
   void CloseNotice();

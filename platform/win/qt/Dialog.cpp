@@ -86,8 +86,11 @@ void DialogSetFocus(HWND ctl) {
   if (SendMessageW(ctl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(ctl, EM_SETSEL, 0, -1);
 }
 
+// A shown, enabled child with WS_TABSTOP; one without any area (a control its window keeps but never
+// lays out) cannot be seen, and Tab passes it.
 bool IsTabStop(NativeWindow* n) {
-  return n->IsChild() && (n->style & WS_TABSTOP) && !(n->style & WS_DISABLED) && n->widget && !n->widget->isHidden();
+  return n->IsChild() && (n->style & WS_TABSTOP) && !(n->style & WS_DISABLED) && n->widget && !n->widget->isHidden() &&
+         !n->widget->size().isEmpty();
 }
 
 }  // namespace
@@ -299,6 +302,15 @@ void CollectTabStops(HWND container, std::vector<NativeWindow*>& stops) {
   }
 }
 
+// The control of `dlg` with `id` that the user sees (a skinned button standing in for the
+// template's hidden one of the same id); null when none shows: a hidden button neither takes
+// Return or Escape nor stops them.
+HWND ShownDlgItem(HWND dlg, int id) {
+  for (NativeWindow* n : NativeWindow::All())
+    if (n->parent == dlg && int(n->id) == id && n->widget && !n->widget->isHidden()) return n->hwnd;
+  return nullptr;
+}
+
 }  // namespace
 
 HWND NextDialogTabStop(HWND dlg, HWND from, bool previous) {
@@ -352,14 +364,23 @@ BOOL IsDialogMessageW(HWND dlg, MSG* msg) {
       UINT id = IDOK;
       LRESULT def = SendMessageW(dlg, DM_GETDEFID, 0, 0);
       if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
-      HWND button = GetDlgItem(dlg, int(id));
+      HWND button = ShownDlgItem(dlg, int(id));
       if (button && !IsWindowEnabled(button)) return TRUE;
+      // IDOK is the dialog's OnOK, which decides what Return does. Another default button that a
+      // skinned one stands in for (the template's search button) gives no command of its own:
+      // Return is the skinned button's click.
+      const NativeWindow* shown = NativeWindow::Find(button);
+      if (id != IDOK && shown && shown->cls.name != u"Button" &&
+          (SendMessageW(button, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+        SendMessageW(button, BM_CLICK, 0, 0);
+        return TRUE;
+      }
       SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), LPARAM(button));
       return TRUE;
     }
     case VK_ESCAPE: {
       if (code & DLGC_WANTALLKEYS) return FALSE;
-      HWND button = GetDlgItem(dlg, IDCANCEL);
+      HWND button = ShownDlgItem(dlg, IDCANCEL);
       if (button && !IsWindowEnabled(button)) return TRUE;
       SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(button));
       return TRUE;

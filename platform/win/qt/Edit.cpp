@@ -8,6 +8,7 @@
 #include "platform/win/qt/ControlWidget.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/ComboBox.h"
+#include "platform/win/qt/Keyboard.h"
 
 namespace {
 
@@ -86,11 +87,9 @@ class EditNative : public NativeWindow {
 
   LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
-      case WM_GETDLGCODE: {
-        UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (plain_ && (style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
-        return code;
-      }
+      case WM_GETDLGCODE:
+        if (plain_) return MultiLineDialogCode(style, reinterpret_cast<const MSG*>(lParam));
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       case WM_SETFOCUS:
         NotifyCommand(EN_SETFOCUS);
         return 0;
@@ -101,6 +100,10 @@ class EditNative : public NativeWindow {
         // The arrow keys of an up-down control's buddy step the up-down control.
         if ((wParam == VK_UP || wParam == VK_DOWN) && upDownBuddyOf()) {
           SendMessageW(upDownBuddyOf(), WM_KEYDOWN, wParam, lParam);
+          return 0;
+        }
+        if (plain_ && IsTypedTab(msg, wParam)) {
+          if (!plain_->isReadOnly()) plain_->insertPlainText(QStringLiteral("\t"));
           return 0;
         }
         break;
@@ -302,6 +305,17 @@ class EditNative : public NativeWindow {
 }  // namespace
 
 NativeWindow* MakeEditNative() { return new EditNative; }
+
+UINT MultiLineDialogCode(DWORD style, const MSG* msg) {
+  UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  const bool down = msg && msg->message == WM_KEYDOWN;
+  const bool tab = down && msg->wParam == VK_TAB, escape = down && msg->wParam == VK_ESCAPE;
+  if (!tab && !escape && (style & ES_WANTRETURN) && !(style & ES_READONLY)) code |= DLGC_WANTALLKEYS;
+  if (tab && IsTypedTab(msg->message, msg->wParam)) code |= DLGC_WANTTAB;
+  return code;
+}
+
+bool IsTypedTab(UINT msg, WPARAM key) { return msg == WM_KEYDOWN && key == VK_TAB && GetKeyState(VK_CONTROL) < 0; }
 
 // The edit child of a drop-down combo box: an edit window around the combo's line edit.
 HWND AdoptComboEdit(QLineEdit* line, HWND combo) {

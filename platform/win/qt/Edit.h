@@ -51,6 +51,16 @@ constexpr UINT EN_MAXTEXT = 0x0501;
 constexpr UINT EC_LEFTMARGIN = 0x0001;
 constexpr UINT EC_RIGHTMARGIN = 0x0002;
 
+// What a multi-line box (an edit or a rich edit) asks of its dialog's keys (WM_GETDLGCODE) for the
+// key `msg` (null: none named): the characters, the arrows and its selection; with ES_WANTRETURN
+// (and not read-only) Return and every other key too, but Tab only with Ctrl held and never
+// Escape: Tab and Shift+Tab
+// move on to the dialog's next control and Escape is the dialog's cancel, as the desktop's
+// multi-line box lets them.
+UINT MultiLineDialogCode(DWORD style, const MSG* msg);
+// Whether the key down is Ctrl+Tab, which a multi-line box types as a tab character.
+bool IsTypedTab(UINT msg, WPARAM key);
+
 class CEdit : public CWnd {
  public:
   using CWnd::Create;

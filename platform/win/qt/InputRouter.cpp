@@ -149,6 +149,13 @@ HWND CInputRouter::SetFocusTo(HWND h, bool moveQtFocus, bool saveOld) {
   if (saveOld && old && (!h || GetAncestorWindow(h) != GetAncestorWindow(old))) SaveFocus(old);
   focus_ = h;
   if (old) SendMessageW(old, WM_KILLFOCUS, WPARAM(h), 0);
+  if (!h && moveQtFocus && focus_ == nullptr) {
+    // No window has the keyboard: the control that had it loses the toolkit's focus too, or it
+    // would go on drawing its mark and taking the keys.
+    NativeWindow* was = N(old);
+    if (was && was->widget && was->widget->window()->focusWidget() == was->widget) was->widget->clearFocus();
+    return old;
+  }
   if (focus_ != h || !IsWindow(h)) return old;  // a handler moved the focus on
   if (moveQtFocus && n->widget) n->widget->setFocus(Qt::OtherFocusReason);
   SendMessageW(h, WM_SETFOCUS, WPARAM(old), 0);
@@ -850,6 +857,9 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
   if (press && !swallowed) {
     QString text = e->text();
     if (vk == VK_DELETE || text == QStringLiteral("\x7f")) text.clear();  // Delete types nothing
+    // Tab types a tab with Shift too: the toolkit hands Shift+Tab (its back-tab key) with a
+    // control code of its own, which a window would take as a character typed.
+    if (vk == VK_TAB && !text.isEmpty()) text = QStringLiteral("\t");
     if (text.isEmpty() && (e->modifiers() & Qt::ControlModifier) && vk >= 'A' && vk <= 'Z') text = QChar(vk - 'A' + 1);
     for (QChar ch : text) {
       if (!IsWindow(h)) break;

@@ -124,7 +124,13 @@ class RichEditNative : public NativeWindow {
   LRESULT DefProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
       case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | ((style & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
+        return MultiLineDialogCode(style, reinterpret_cast<const MSG*>(lParam));
+      case WM_KEYDOWN:
+        if (IsTypedTab(msg, wParam)) {
+          if (!edit_->isReadOnly()) edit_->insertPlainText(QStringLiteral("\t"));
+          return 0;
+        }
+        return NativeWindow::DefProc(msg, wParam, lParam);
       case WM_GETTEXTLENGTH:
         return GetText().GetLength();
       case EM_SETSEL:

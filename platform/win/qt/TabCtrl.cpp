@@ -1,5 +1,6 @@
 #include "platform/win/qt/TabCtrl.h"
 
+#include <QPainter>
 #include <QTabBar>
 
 #include "platform/win/qt/ControlWidget.h"
@@ -7,13 +8,38 @@
 
 namespace {
 
+// The tab bar of a tab control: while it holds the keyboard its current tab shows the keyboard's
+// mark, a dotted rectangle inside the tab as the desktop draws it, and the arrow keys move it.
+class TabBar : public ControlWidget<QTabBar> {
+ public:
+  using ControlWidget<QTabBar>::ControlWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    ControlWidget<QTabBar>::paintEvent(e);
+    if (!native_ || ::GetFocus() != native_->hwnd || currentIndex() < 0) return;
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(tabRect(currentIndex()).adjusted(3, 3, -4, -4));
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    ControlWidget<QTabBar>::focusInEvent(e);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    ControlWidget<QTabBar>::focusOutEvent(e);
+    update();
+  }
+};
+
 class TabNative : public NativeWindow {
  public:
   bool IsQtControl() const override { return true; }
   CWnd* MakeWrapper() override { return new CTabCtrl; }
 
   QWidget* MakeWidget(QWidget* parentWidget, Qt::WindowFlags) override {
-    bar_ = new ControlWidget<QTabBar>(this, parentWidget);
+    bar_ = new TabBar(this, parentWidget);
     bar_->setExpanding(false);
     bar_->setDrawBase(true);
     QObject::connect(bar_, &QTabBar::currentChanged, &guard, [this](int) {

@@ -26,6 +26,7 @@
 #include "support/MessageLoop.h"
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
+#include "support/WindowKeysTable.h"
 
 namespace {
 
@@ -661,5 +662,33 @@ TEST_F(BindDialogTest, PicturesInBothThemes) {
       EXPECT_TRUE(RenderWindowToPng(&dlg, VRM2_TEST_OUTPUT_DIR "/login/bind-demo" + suffix));
       return IDCANCEL;
     });
+  }
+}
+
+// The keys table's rows (support/WindowKeysTable.h): the password confirmation and the two
+// binding dialogs over the parent, whose box has the keyboard.
+TEST_F(BindDialogTest, ByTheKeys) {
+  CWnd box;
+  ASSERT_TRUE(keystable::KeysInABoxOf(parent, box));
+  constexpr UINT kPassword = CBindDialogBase::kPasswordEditId, kConfirm = CBindDialogBase::kConfirmButtonId,
+                 kCancel = CBindDialogBase::kCancelButtonId;
+  std::vector<keystable::Row> rows;
+  rows.push_back(keystable::Row{"CDlgConfirmPwd", "", [&] {
+                                  CDlgConfirmPwd d(&parent);
+                                  return keystable::Ran(d.DoModal());
+                                }, {kPassword, kConfirm, kCancel}});
+  rows.push_back(keystable::Row{"CDlgBindRealAccount", "", [&] {
+                                  CDlgBindRealAccount d(&parent);
+                                  return keystable::Ran(d.DoModal());
+                                }, {kPassword, kConfirm, kCancel}});
+  // The demo binding lists the demo accounts to choose (none here): its buttons.
+  rows.push_back(keystable::Row{"CDLgBindDemoAccount", "", [&] {
+                                  CDLgBindDemoAccount d(&parent);
+                                  return keystable::Ran(d.DoModal());
+                                }, {kConfirm, kCancel}});
+  for (keystable::Row& row : rows) {
+    // Return in the password box confirms nothing: 確定 does.
+    row.confirm = kConfirm, row.cancel = kCancel, row.enter = keystable::Does::kNothing;
+    keystable::CheckRow(row);
   }
 }

@@ -9,6 +9,7 @@
 #include "login/dialogs/DialogMZSM.h"
 #include "login/dialogs/DlgLoginSM.h"
 #include "shell/frame/MainFrame.h"
+#include "support/WindowKeysTable.h"
 
 namespace {
 
@@ -309,4 +310,29 @@ TEST_F(LoginStatementTest, PicturesOfTheStatementInBothSkinsAndThreeLanguages) {
                                std::to_string(language) + ".png";
       EXPECT_TRUE(RenderWindowToPng(sm, name)) << name;
     }
+}
+
+// The keys table's rows (support/WindowKeysTable.h): the login statement, the first window a new
+// user meets (agree, disagree and its do-not-show-again tick, which Space ticks), and the short
+// disclaimer.
+TEST_F(LoginStatementTest, ByTheKeys) {
+  StartApp();
+  keystable::Row statementRow{"CDlgLoginSM", "", [&] {
+                                statement.reset(CDlgLoginSM::CreateHidden(nullptr));
+                                statement->ShowWindow(SW_SHOW);
+                                statement->SetForegroundWindow();
+                                statement->m_btnAgree.SetFocus();
+                                return statement.get();
+                              }, {CDisclaimerDialog::kButtonId, CDisclaimerDialog::kButtonId, CDlgLoginSM::kCheckId}};
+  statementRow.confirm = CDisclaimerDialog::kButtonId, statementRow.cancel = 0;
+  statementRow.keysBack = false;
+  keystable::CheckRow(statementRow);
+  CDialogMZSM::RegisterTemplates();
+  keystable::Row shortRow{"CDialogMZSM", "", [&] {
+                            CDialogMZSM d;
+                            d.m_pParentWnd = &main;
+                            return keystable::Ran(d.DoModal());
+                          }, {CDialogMZSM::kButtonId}};
+  shortRow.confirm = CDialogMZSM::kButtonId, shortRow.cancel = 0;
+  keystable::CheckRow(shortRow);
 }

@@ -27,6 +27,7 @@
 #include "support/MessageLoop.h"
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
+#include "support/WindowKeysTable.h"
 
 namespace {
 
@@ -323,6 +324,22 @@ TEST_F(SpeedDialogTest, AgainstTheDemoBrokerBothListsAreMeasured) {
     return INT_PTR(IDCANCEL);
   });
   server.Stop();
+}
+
+// The keys table's row (support/WindowKeysTable.h): the server speed test over a window whose box
+// has the keyboard.
+TEST_F(SpeedDialogTest, ByTheKeys) {
+  keystable::KeysOwner owner;
+  ASSERT_TRUE(owner.Create());
+  keystable::Row row{"CDlgTestServerSpeed", "", [&] {
+                       CDlgTestServerSpeed dialog(&owner.window);
+                       return keystable::Ran(dialog.DoModal());
+                     }, {CDlgTestServerSpeed::kReconnectButton, CDlgTestServerSpeed::kBackButton,
+                         CDlgTestServerSpeed::kFirstGridId, CDlgTestServerSpeed::kFirstGridId + 1}};
+  row.confirm = CDlgTestServerSpeed::kReconnectButton, row.cancel = CDlgTestServerSpeed::kBackButton;
+  // Escape leaves the test running; 返回 and the window's close end it.
+  row.escape = keystable::Does::kNothing;
+  keystable::CheckRow(row);
 }
 
 }  // namespace

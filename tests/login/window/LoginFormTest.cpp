@@ -1,5 +1,6 @@
 // The login window's form: remembered accounts, deleting one, remember-me and the input check.
 #include "LoginWindowKit.h"
+#include "support/WindowKeysTable.h"
 
 #include "core/AccountRecord.h"
 
@@ -133,4 +134,22 @@ TEST_F(LoginWindowTest, CheckDataRefusesWhatCannotLogIn) {
     EXPECT_EQ(GuestMode(), CString(c.account) == u"384729061" ? 1 : 0);
     if (c.passes) { EXPECT_EQ(d.m_strAccount, CString(u"61000011")); }
   }
+}
+
+// The keys table's row (support/WindowKeysTable.h): the login window as the program first shows
+// it; Return logs in from the boxes, Escape and the window's close are its cancel (which ends the
+// program through the main window).
+TEST_F(LoginWindowTest, ByTheKeys) {
+  keystable::Row row{"CDlgLogin", "", [&] {
+                       CConfig::GetInstance()->SetLastAccountCheck(false, 0);
+                       TestLoginDlg& d = Open();
+                       d.ShowWindow(SW_SHOW);
+                       d.SetForegroundWindow();
+                       return &d;
+                     }, {CDlgLogin::kAccountBoxId, CDlgLogin::kPasswordId, CDlgLogin::kRememberId,
+                         CDlgLogin::kLoginButtonId, CDlgLogin::kCancelButtonId}};
+  row.shownAs = "TestLoginDlg";
+  row.confirm = CDlgLogin::kLoginButtonId, row.cancel = CDlgLogin::kCancelButtonId;
+  row.keysBack = false;
+  keystable::CheckRow(row);
 }
