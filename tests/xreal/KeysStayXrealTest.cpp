@@ -880,10 +880,11 @@ TEST_P(KeysStayXreal, TabWalksThePendingOrderForm) {
                                       kStayOrderPriceId, kLots}));
 }
 
-// The trade settings' lots tab: Tab goes from the fixed-lots box to the tab's two radios and back
-// to the box; Space on a radio chooses it.
+// The trade settings' lots tab: Tab goes from the fixed-lots box to the dialog's OK, Cancel and
+// defaults buttons, the tab's two radios and back to the box; Space on a radio chooses it.
 TEST_P(KeysStayXreal, TabWalksTheTradeSettingsLotsTab) {
   constexpr int kTabBar = 12001, kLastRadio = 4055, kFixedRadio = 4056, kLotsBox = 4057;
+  constexpr int kOk = 4058, kCancel = 4059, kRestore = 4060;
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_TRUE(ChooseMenu({QString::fromUtf8("交易")}, {{QString::fromUtf8("交易設置")}})) << "no trade settings entry";
   std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
@@ -907,14 +908,16 @@ TEST_P(KeysStayXreal, TabWalksTheTradeSettingsLotsTab) {
   // The control of the dialog's page that has the keyboard (the box holds its edit).
   const auto focused = [&](const UiLayout& now) {
     for (const UiWindow* w = now.ByHwnd(now.focus); w; w = now.ByHwnd(w->Parent()))
-      if (w->Id() == kLastRadio || w->Id() == kFixedRadio || w->Id() == kLotsBox) return w->Id();
+      if (const int id = w->Id(); id == kLastRadio || id == kFixedRadio || id == kLotsBox || id == kOk || id == kCancel ||
+                                  id == kRestore)
+        return id;
     return 0;
   };
-  const std::vector<int> walked = WalkByTab(kLotsBox, 3, focused);
+  const std::vector<int> walked = WalkByTab(kLotsBox, 6, focused);
   Term().Shot("tab-trade-settings");
-  EXPECT_EQ(walked, (std::vector<int>{kLastRadio, kFixedRadio, kLotsBox}));
+  EXPECT_EQ(walked, (std::vector<int>{kOk, kCancel, kRestore, kLastRadio, kFixedRadio, kLotsBox}));
   // Back on the first radio, Space chooses the last trade's lots: the fixed lots' mark goes.
-  X().Key("Tab");
+  for (int i = 0; i < 4; ++i) X().Key("Tab");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return focused(now) == kLastRadio; }, 10s));
   const auto mark = [&] { return X().Screen().copy(QRect(*fixed - QPoint(14, 8), QSize(28, 16))); };
   const QImage chosen = mark();
