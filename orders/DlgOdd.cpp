@@ -322,11 +322,7 @@ BOOL CDlgOdd::OpenOrder(const OrderOpenRequest* request) {
     ApplyOrderInfo(TRUE, TRUE);
   }
   OnLotsChanged();
-  UpdateActionButtons();
-  LayoutControls();
-  RefreshControls();
-  ShowWindow(SW_SHOW);
-  Invalidate(FALSE);
+  ShowFilledForm();
   return 1;
 }
 
@@ -395,12 +391,16 @@ int CDlgOdd::OpenModifyOrder(const VRM2_DATA_ORDER* order, int fieldKind) {
   if ((m_bStopLoss || m_bTakeProfit) && !m_bStopsShown) OnToggleExpand();
   UpdatePendingBands();
   UpdatePendingProfitTexts();
+  ShowFilledForm();
+  return 1;
+}
+
+void CDlgOdd::ShowFilledForm() {
   UpdateActionButtons();
   LayoutControls();
   RefreshControls();
   ShowWindow(SW_SHOW);
   Invalidate(FALSE);
-  return 1;
 }
 
 void CDlgOdd::LoadOrderStops(const VRM2_DATA_ORDER& order) {

@@ -248,6 +248,8 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   void SetButtonLabels(const CString& first, const CString& second);
   void UpdateConfirmButtonImages();
   void RefreshControls();
+  // The form filled for an opening or a change: its buttons, layout and controls, then shown.
+  void ShowFilledForm();
   LRESULT OnToggleExpand();
   LRESULT OnDataNotify(WPARAM kind, LPARAM detail);
   void DrawTextInRect(const CString& text, const RECT& rect, COLORREF colour, CDC* dc, int font, BOOL left);
