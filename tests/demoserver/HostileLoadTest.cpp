@@ -169,6 +169,7 @@ int TradeLogin(WORD port) {
 }
 
 TEST(HostileLoad, MoreIdleConnectionsThanDescriptorsLeaveTheBrokerIdleAndItRecovers) {
+  LogCapture log;
   Broker broker;
   const WORD port = broker.server->TradePort();
   rlimit old{};
@@ -186,9 +187,13 @@ TEST(HostileLoad, MoreIdleConnectionsThanDescriptorsLeaveTheBrokerIdleAndItRecov
     idle.push_back(fd);
   }
   ASSERT_GE(idle.size(), 30u);
+  // The connections above wait in the backlog until the broker takes them; what it does for those it
+  // can take is honest work. Measure from its first refused accept on, when nothing is left to do.
+  ASSERT_TRUE(log.WaitFor("Listener: accept failed")) << "the broker never met the descriptor limit";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const double cpu = ProcessCpuSeconds();
   const auto wall = Clock::now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the broker's own time: nothing to drive
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the broker's own time: nothing to drive
   const double cpuShare = (ProcessCpuSeconds() - cpu) / std::chrono::duration<double>(Clock::now() - wall).count();
   EXPECT_LT(cpuShare, 0.2) << "the listener spins on the accept error";
 
