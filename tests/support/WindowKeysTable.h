@@ -101,6 +101,10 @@ struct Row {
   std::vector<UINT> empty;
   // Puts a window away that a check left up (default: it is destroyed, or ended when modal).
   std::function<void(CWnd&)> dismiss;
+  // Waits, after each key or click, until what it started away from the window's thread (a
+  // worker's job) has come to where it rests, so that the outcome is read at the same point of it
+  // every time and not wherever a loaded machine had got to.
+  std::function<void(CWnd&)> settle;
   // The keyboard goes back where it was before the window opened once the window has gone.
   bool keysBack = true;
   // The message boxes it asks are the program's own box (CDlgMessage): the row is such a box.
@@ -274,6 +278,10 @@ class Runner {
       before = ShownTopLevels();
       act(w);
       Settle();
+      if (row.settle) {
+        row.settle(w);
+        Settle();
+      }
       out = Read(w, modal, before, opened);
       StopPosted();
     };

@@ -641,6 +641,11 @@ TEST_F(UpdateDialogTest, ByTheKeys) {
                        return keystable::Ran(dialog.DoModal());
                      }, {kUpdateStartButtonId, kUpdateCancelButtonId}};
   row.confirm = kUpdateStartButtonId, row.cancel = kUpdateCancelButtonId;
+  // A start runs the job to its end: what the window shows is read once it is done.
+  row.settle = [](CWnd& w) {
+    auto& d = dynamic_cast<CDlgUpdate&>(w);
+    EXPECT_TRUE(PumpUntil([&] { return !d.m_bWorkerRunning; })) << "the job never ended";
+  };
   row.keysBack = false;
   // Escape and the window's close never end it: 取消 does, by Space or Return.
   row.escape = row.close = keystable::Does::kNothing;
@@ -672,6 +677,11 @@ TEST_F(UpdateDialogTest, FailedAndDoneByTheKeys) {
     auto& d = dynamic_cast<CDlgUpdate&>(w);
     d.SendMessage(WM_UPDATE_CANCEL);
     PumpUntil([&] { return !d.IsModalLoopRunning(); });
+  };
+  // A retry's job rests in its download, which holds until it is cancelled: read from there.
+  failed.settle = [&downloads](CWnd& w) {
+    auto& d = dynamic_cast<CDlgUpdate&>(w);
+    EXPECT_TRUE(PumpUntil([&] { return !d.m_bWorkerRunning || downloads >= 2; })) << "the retry never reached its download";
   };
   failed.confirm = kUpdateRetryButtonId, failed.cancel = kUpdateCancelButtonId;
   failed.keysBack = false;
