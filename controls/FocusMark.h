@@ -19,6 +19,22 @@ DWORD DialogTabStop(const CWnd* parent);
 // Return and Escape carry out.
 void LeaveOutOfTabWalk(std::initializer_list<CWnd*> controls);
 
+// Whether `message` is the user's own act by the keys or a pointer's button: from it on, the
+// keyboard is where the user put it, and a focus the window still meant to give (once more, after
+// it appeared) is no longer wanted.
+inline bool IsUsersInput(UINT message) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      return true;
+    default:
+      return false;
+  }
+}
 // Whether `wnd` shows the mark now: it holds the keyboard, Tab reaches it (a control that only
 // a click focuses keeps its plain face) and its window shows the keyboard's cues (only while the
 // keys move the keyboard, not after a click by the pointer: WM_QUERYUISTATE).

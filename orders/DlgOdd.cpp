@@ -664,6 +664,9 @@ BOOL CDlgOdd::PreTranslateMessage(MSG* msg) {
   // Keys of the dialog and its controls only: a box it owns walks its keys through it too.
   const bool own = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
   if (!own) return IBaseSkinDialog::PreTranslateMessage(msg);
+  // The trader's first key or click decides where the keyboard is: the price box's second focus,
+  // still waiting for the window to appear, would take back a Tab already pressed.
+  if (IsUsersInput(msg->message)) KillTimer(kTimerFocus);
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) StepFocusedEdit(int(msg->wParam));
   return IBaseSkinDialog::PreTranslateMessage(msg);
 }

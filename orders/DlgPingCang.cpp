@@ -763,6 +763,9 @@ void CDlgPingCang::OnCancel() {
 }
 
 BOOL CDlgPingCang::PreTranslateMessage(MSG* msg) {
+  // The trader's first key or click in the dialog decides where the keyboard is: the band box's
+  // second focus, still waiting for the window to appear, would take back a Tab already pressed.
+  if (IsUsersInput(msg->message) && m_hWnd && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) KillTimer(kTimerFocus);
   const HWND focus = ::GetFocus();
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
     const BOOL up = msg->wParam == VK_UP;

@@ -330,6 +330,13 @@ TEST_F(DisplayTest, TheSectionToggleResizesAndIsRefusedToGuests) {
   dlg.m_editLots.SetFocus();
   Wait(100);
   EXPECT_EQ(CWnd::GetFocus(), &dlg.m_editPrice) << "again once the dialog has appeared";
+  // ...unless the trader's own key came first: a Tab pressed as the form appears (before its
+  // second focus) is where the keyboard stays.
+  dlg.FocusPriceEdit();
+  input::Key(dlg.m_editPrice.m_hWnd, Qt::Key_Tab);
+  ASSERT_EQ(CWnd::GetFocus(), &dlg.m_editLots);
+  Wait(100);
+  EXPECT_EQ(CWnd::GetFocus(), &dlg.m_editLots) << "the form took the keyboard back";
 }
 
 TEST_F(DisplayTest, TheConfirmButtonImageFollowsStateSideAndSkin) {
