@@ -69,16 +69,18 @@ class KLineViewBrokerTest : public WithBroker<KLineTest> {
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
     std::filesystem::copy(std::filesystem::path(VRM2_TEST_OUTPUT_DIR) / ".." / "bin" / "img", home.Path("img"),
                           std::filesystem::copy_options::recursive, ec);
+    // The trading side knows the two metals (London gold, next in the category, it does not)
+    // before the catalogue comes, so that the catalogue names them as it arrives: told later, the
+    // names waited for a second part of the catalogue, early in one run and late in another.
+    trade.Know(kKLineViewBrokerGold, true, u"XAUUSD");
+    trade.Know(kKLineViewBrokerSilver, true, u"XAGUSD");
+    trade.AddProduct("101", 2);
+    trade.AddProduct("102", 3);
     ASSERT_TRUE(BindToBroker());
     ASSERT_TRUE(PumpUntil([] {
       CDict* dict = CData::GetInstance()->GetDict();
       return dict->HasCode(kKLineViewBrokerGold) && dict->HasCode(kKLineViewBrokerSilver);
     }));
-    // The trading side knows the two metals; London gold (next in the category) it does not.
-    trade.Know(kKLineViewBrokerGold, true, u"XAUUSD");
-    trade.Know(kKLineViewBrokerSilver, true, u"XAGUSD");
-    trade.AddProduct("101", 2);
-    trade.AddProduct("102", 3);
   }
   // `view` made in `host` as a page makes it, showing gold, its bars arrived.
   static void ShowGold(CWnd& host, CKLineView& view) {
@@ -421,8 +423,14 @@ class KLineLayoutRoundTripTest : public KLineViewBrokerTest {
       // The quote travels on its own connection and may come after the bars; the price tags and
       // the scale that takes them in are drawn once it is in.
       if (!w.m_quote.valid) return false;
-      for (const auto& o : w.m_overlays)
+      for (const auto& o : w.m_overlays) {
         if (o->series.count <= 0) return false;
+        // The title names each overlay by the catalogue, whose names come in its second part.
+        CodeDictItem item;
+        if (!CData::GetInstance()->GetDict()->GetOneDict(o->productId, &item)) return false;
+        const int mode = CConfig::GetInstance()->GetSymbolNameMode();
+        if ((mode == 1 ? item.strNameBig5 : (mode == 2 ? item.strNameEn : item.strName)).IsEmpty()) return false;
+      }
       return true;
     }));
     PumpMessages();
