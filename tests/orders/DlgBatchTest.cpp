@@ -859,8 +859,6 @@ TEST_F(BatchTest, KeysAloneEditTheLotsAndOnlyTheConfirmButtonSends) {
   }
 }
 
-// The closes a lost connection left without their answers are named, until the new login has its
-// products, as the dialog named the product when they left (its name, not its code).
 // A Tab pressed as the batch appears, before the band box's second focus, is where the keyboard
 // stays: the band box does not take it back.
 TEST_F(BatchTest, ATabPressedAsTheBatchAppearsIsNotUndone) {
@@ -875,6 +873,8 @@ TEST_F(BatchTest, ATabPressedAsTheBatchAppearsIsNotUndone) {
   EXPECT_EQ(::GetFocus(), moved) << "the band box took the keyboard back";
 }
 
+// The closes a lost connection left without their answers are named, until the new login has its
+// products, as the dialog named the product when they left (its name, not its code).
 TEST_F(BatchTest, LostClosesKeepTheProductsNameWhileTheProductsReload) {
   GoldStep(0.1);
   FileDict({Code("101", u"XAUUSD", u"现货黄金", u"現貨黃金", u"Spot Gold"), Code("102", u"EURUSD", u"", u"", u"", 5)});

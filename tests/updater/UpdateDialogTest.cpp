@@ -678,10 +678,12 @@ TEST_F(UpdateDialogTest, FailedAndDoneByTheKeys) {
     d.SendMessage(WM_UPDATE_CANCEL);
     PumpUntil([&] { return !d.IsModalLoopRunning(); });
   };
-  // A retry's job rests in its download, which holds until it is cancelled: read from there.
+  // The job the 重試 button starts (once, by the key or click the check makes) rests in its
+  // download, the job's second, which holds until it is cancelled: the window is read from there.
   failed.settle = [&downloads](CWnd& w) {
     auto& d = dynamic_cast<CDlgUpdate&>(w);
-    EXPECT_TRUE(PumpUntil([&] { return !d.m_bWorkerRunning || downloads >= 2; })) << "the retry never reached its download";
+    EXPECT_TRUE(PumpUntil([&] { return !d.m_bWorkerRunning || downloads >= 2; }))
+        << "the job 重試 started never reached its download";
   };
   failed.confirm = kUpdateRetryButtonId, failed.cancel = kUpdateCancelButtonId;
   failed.keysBack = false;
