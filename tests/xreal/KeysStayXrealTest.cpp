@@ -854,17 +854,20 @@ TEST_P(KeysStayXreal, TabWalksThePendingOrderForm) {
   ASSERT_TRUE(l) << "no chart on the default page";
   ASSERT_NO_FATAL_FAILURE(ClickIntoChart(Charts(*l).front().screen));
   X().Key("F4");
-  l = Term().WaitFor([](const UiLayout& now) {
+  l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* price = Shown(now, kStayOrderPriceId);
     const UiWindow* form = price ? now.ByHwnd(price->Parent()) : nullptr;
-    return form && form->Visible() && !form->Child() && now.active == form->Hwnd();
+    // Mapped where the window manager put it: before that its origin is the one it asked for.
+    return form && form->Visible() && !form->Child() && now.active == form->Hwnd() && OnScreen(form->Xid());
   }, 20s);
   ASSERT_TRUE(l) << "F4 opened no order form";
   const QString form = Shown(*l, kStayOrderPriceId)->Parent();
+  constexpr int kLots = 1338, kProduct = 1119, kValidity = 1120, kExpand = 3001, kTabs = 3002, kBuyLimit = 2206;
   std::optional<QPoint> origin = X().Origin(l->ByHwnd(form)->Xid());
   ASSERT_TRUE(origin);
   X().Click(*origin + QPoint(130, 15));  // the pending tab
-  ASSERT_TRUE(WaitInputTaken());
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return Shown(now, kValidity) != nullptr; }, 20s))
+      << "the click on the pending tab left the form on the market tab";
   const QString price = FocusAndEmpty(kStayOrderPriceId);
   ASSERT_FALSE(price.isEmpty());
   // The control of the form that has the keyboard (a list holds its edit).
@@ -875,7 +878,6 @@ TEST_P(KeysStayXreal, TabWalksThePendingOrderForm) {
   };
   const std::vector<int> walked = WalkByTab(kStayOrderPriceId, 13, focused);
   Term().Shot("tab-pending-form");
-  constexpr int kLots = 1338, kProduct = 1119, kValidity = 1120, kExpand = 3001, kTabs = 3002, kBuyLimit = 2206;
   EXPECT_EQ(walked, (std::vector<int>{kLots, 9001, 9002, 9003, 9004, 9005, kValidity, kExpand, kTabs, kProduct, kBuyLimit,
                                       kStayOrderPriceId, kLots}));
 }
