@@ -12,7 +12,9 @@ void HideTipWindow(CWnd* tip);
 class CTitleTip : public CWnd {
  public:
   static constexpr const WCHAR* kClassName = u"ZTitleTip";
-  static constexpr DWORD kExStyle = 0x88;  // tool window, topmost
+  // Tool window, topmost, never activated: the tip hands its clicks and keys to the grid below,
+  // whose window keeps the keyboard.
+  static constexpr DWORD kExStyle = 0x08000088;
 
   // Registers the "ZTitleTip" class when it is missing.
   CTitleTip();

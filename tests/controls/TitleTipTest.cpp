@@ -55,7 +55,9 @@ TEST_F(TitleTipTest, ClassAndWindowMadeOnce) {
   EXPECT_EQ(wc.hCursor, nullptr);
   ASSERT_TRUE(tip.Create(&parent));
   HWND first = tip.m_hWnd;
+  // A tool window, topmost, that never takes the keyboard from the grid.
   EXPECT_EQ(tip.GetExStyle() & 0x88u, 0x88u);
+  EXPECT_TRUE(tip.GetExStyle() & WS_EX_NOACTIVATE);
   EXPECT_EQ(tip.GetStyle() & (WS_POPUP | WS_BORDER), DWORD(WS_POPUP | WS_BORDER));
   EXPECT_TRUE(tip.Create(&parent));
   EXPECT_EQ(tip.m_hWnd, first);

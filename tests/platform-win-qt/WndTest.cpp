@@ -183,6 +183,33 @@ TEST_F(WindowTreeTest, TakingTheCaptionAwayTakesTheWindowManagersDecoration) {
   EXPECT_TRUE(frameless(popup));
 }
 
+// A borderless pop-up that never takes the keyboard (a tip) is left alone by the window manager:
+// not framed, placed or focused, it stands on the screen the moment it is shown, and the release
+// of a press it hands on is not lost to a frame. Every other window stays the manager's.
+TEST_F(WindowTreeTest, OnlyABorderlessPopupThatNeverActivatesBypassesTheWindowManager) {
+  struct Row {
+    const char* what;
+    DWORD exStyle, style;
+    bool bypasses;
+  } rows[] = {
+      {"a tip: tool window, topmost, never activated", WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+       WS_POPUP | WS_BORDER, true},
+      {"a never-activated pop-up without the tool style", WS_EX_NOACTIVATE, WS_POPUP, true},
+      {"a tool pop-up that activates (a drop-down)", WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP | WS_BORDER, false},
+      {"a never-activated pop-up with a caption", WS_EX_NOACTIVATE, WS_POPUP | WS_CAPTION, false},
+      {"a never-activated overlapped window", WS_EX_NOACTIVATE, WS_OVERLAPPEDWINDOW, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RecordingWnd w;
+    ASSERT_TRUE(w.CreateEx(row.exStyle, nullptr, u"", row.style, CRect(60, 60, 160, 160), nullptr, 0));
+    const Qt::WindowFlags flags = input::Widget(w.m_hWnd)->windowFlags();
+    EXPECT_EQ(bool(flags & Qt::BypassWindowManagerHint), row.bypasses);
+    EXPECT_EQ(bool(flags & Qt::WindowDoesNotAcceptFocus), bool(row.exStyle & WS_EX_NOACTIVATE));
+    w.DestroyWindow();
+  }
+}
+
 // An owned window is a transient of its owner's top-level window (a window manager keeps it above
 // the owner); a window without an owner is a window of its own.
 TEST_F(WindowTreeTest, OwnedWindowsAreTransientsOfTheOwnersTopLevelWindow) {

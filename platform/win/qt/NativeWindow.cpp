@@ -137,6 +137,11 @@ Qt::WindowFlags TopLevelFlags(const NativeWindow& n) {
   if (!overlapped && (n.style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
   if (n.exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
   if (n.exStyle & WS_EX_NOACTIVATE) f |= Qt::WindowDoesNotAcceptFocus;
+  // A borderless pop-up that is never activated is a tip: on the desktop it stands on the screen
+  // the moment it is shown, and a click on it is the window's below. A window manager would frame
+  // it, map it only once it has placed it (a press could then land under it) and give it the
+  // keyboard on a click; the release of the press it hands on would then go to its frame.
+  if (!overlapped && (f & Qt::FramelessWindowHint) && (n.exStyle & WS_EX_NOACTIVATE)) f |= Qt::BypassWindowManagerHint;
   return f;
 }
 
