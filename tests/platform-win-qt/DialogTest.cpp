@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWindow>
@@ -12,6 +14,7 @@
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/MessageBox.h"
 #include "platform/win/qt/WinApp.h"
+#include "support/WaitBudget.h"
 #include "support/WndTestKit.h"
 
 namespace {
@@ -437,7 +440,7 @@ TEST_F(DialogTest, AnOwnerActivatedUnderItsModalBoxHandsTheActivationToTheBox) {
 // On a loaded machine the window system carries out the activation of a box's disabled owner (a
 // click on it) a moment after the box's own, and refuses requests for the box while it does (its
 // time is older than the click's): the owner hands the activation over at once, and the box asks
-// for it again once the clicks have been carried out. 300 ms later the box holds the keyboard.
+// for it again once the clicks have been carried out, and then holds the keyboard.
 TEST_F(DialogTest, AnOwnerActivatedAMomentAfterItsBoxGivesTheBoxTheKeyboardAgain) {
   RecordingWnd frame;
   ASSERT_TRUE(frame.CreatePopup({0, 0, 400, 300}));
@@ -455,7 +458,9 @@ TEST_F(DialogTest, AnOwnerActivatedAMomentAfterItsBoxGivesTheBoxTheKeyboardAgain
   input::TopWindow(frame.m_hWnd)->requestActivate();
   DialogTestSettle();
   EXPECT_EQ(::GetActiveWindow(), box.m_hWnd) << "the owner did not hand the activation over";
-  QTest::qWait(300);
+  // The box asks again a quarter second after handing over; a loaded machine carries it out later.
+  const auto end = std::chrono::steady_clock::now() + testwait::Budget(std::chrono::seconds(5));
+  while (QGuiApplication::focusWindow() != boxWindow && std::chrono::steady_clock::now() < end) QTest::qWait(20);
   EXPECT_EQ(QGuiApplication::focusWindow(), boxWindow) << "the keyboard stayed on the disabled owner";
   frame.EnableWindow(TRUE);
   box.DestroyWindow();

@@ -333,7 +333,10 @@ void CInputRouter::SizeMoveTo(POINT cursor) {
     else r.bottom = r.top + h;
     n->Send(WM_SIZING, WPARAM(hit - HTLEFT + WMSZ_LEFT), LPARAM(&r));
   }
-  if (IsWindow(sizeMove_.hwnd)) MoveWindow(sizeMove_.hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  if (!IsWindow(sizeMove_.hwnd)) return;
+  // A drag by the caption moves the window and leaves its size alone.
+  if (hit == HTCAPTION) SetWindowPos(sizeMove_.hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  else MoveWindow(sizeMove_.hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 // ---------------------------------------------------------------- delivery
