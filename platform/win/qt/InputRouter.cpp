@@ -334,9 +334,16 @@ void CInputRouter::SizeMoveTo(POINT cursor) {
     n->Send(WM_SIZING, WPARAM(hit - HTLEFT + WMSZ_LEFT), LPARAM(&r));
   }
   if (!IsWindow(sizeMove_.hwnd)) return;
-  // A drag by the caption moves the window and leaves its size alone.
-  if (hit == HTCAPTION) SetWindowPos(sizeMove_.hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  else MoveWindow(sizeMove_.hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  if (hit == HTCAPTION && n->widget && n->widget->isWindow()) {
+    // A drag by the caption moves the window and leaves its size alone: a resize to the outer size
+    // would go through the toolkit's idea of the window manager's frame, which the manager
+    // changes as it moves the window.
+    n->placedAt = std::chrono::steady_clock::now();
+    n->widget->move(r.left, r.top);
+    n->SyncGeometry();
+    return;
+  }
+  MoveWindow(sizeMove_.hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 // ---------------------------------------------------------------- delivery

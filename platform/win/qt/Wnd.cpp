@@ -330,17 +330,7 @@ BOOL MoveWindow(HWND h, int x, int y, int w, int hgt, BOOL repaint) {
 BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
   NativeWindow* n = WndN(h);
   if (!n || !n->widget) return FALSE;
-  if (!(flags & SWP_NOMOVE) && (flags & SWP_NOSIZE) && n->widget->isWindow()) {
-    // A move alone leaves the size as it is. Resizing to the outer size read back would go through
-    // the toolkit's idea of the window manager's frame, which the manager changes as it places
-    // and moves the window.
-    QWidget* wd = n->widget;
-    if (wd->isVisible()) n->placedAt = std::chrono::steady_clock::now();
-    wd->move(x, y);
-    n->SyncGeometry();
-    if (!(flags & SWP_NOREDRAW) && IsWindow(h)) wd->update();
-    if (!IsWindow(h)) return TRUE;
-  } else if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
+  if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
     QRect r = PlacedRect(n);
     if (!(flags & SWP_NOMOVE)) r.moveTo(x, y);
     if (!(flags & SWP_NOSIZE)) r.setSize(QSize(cx, cy));
