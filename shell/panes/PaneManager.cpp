@@ -7,9 +7,10 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
+#include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/InputRouter.h"
 #include "platform/win/qt/UiProbe.h"
 #include "shell/frame/FrameSkin.h"
-#include "platform/win/qt/Dialog.h"
 #include "shell/panes/PaneDrag.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
@@ -120,6 +121,8 @@ CPaneManager::PaneKeys CPaneManager::KeysBeforeCommand(HWND panel) const {
   // own for a moment), and the floating window's.
   keys.panel = panel ? panel : m_hContent ? m_hContent : m_pFloatWnd ? m_pFloatWnd->m_hContent : nullptr;
   keys.ours = holds(keys.panel) || holds(floating);
+  const CInputRouter* router = CInputRouter::Instance();
+  keys.handed = keys.focus && router && router->HandedByActivation() == keys.focus;
   return keys;
 }
 
@@ -128,9 +131,10 @@ void CPaneManager::PlaceKeysAfterCommand(const PaneKeys& keys) {
   CDragWnd* floating = m_pFloatWnd && m_pFloatWnd->m_hWnd && m_pFloatWnd->IsWindowVisible() ? m_pFloatWnd : nullptr;
   const HWND top = floating ? floating->m_hWnd : ::GetAncestorWindow(m_hWnd);
   if (!top || !::IsWindowVisible(top)) return;
-  // The control that had the keys keeps them where it went, shown and enabled in the window that
-  // now holds the panel; else the floating window's list, or the page window of the main window.
-  const HWND kept = keys.focus && ::IsWindow(keys.focus) && ::IsWindowVisible(keys.focus) && ::IsWindowEnabled(keys.focus) &&
+  // The control the user put the keys on keeps them where it went, shown and enabled in the
+  // window that now holds the panel; else the floating window's list, or the page window of the
+  // main window (where they were before the floating window's activation handed them to its list).
+  const HWND kept = !keys.handed && keys.focus && ::IsWindow(keys.focus) && ::IsWindowVisible(keys.focus) && ::IsWindowEnabled(keys.focus) &&
                             ::GetAncestorWindow(keys.focus) == top
                         ? keys.focus
                         : nullptr;

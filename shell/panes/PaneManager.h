@@ -69,6 +69,7 @@ class CPaneManager : public CWnd {
     HWND focus = nullptr;
     HWND panel = nullptr;
     bool ours = false;
+    bool handed = false;  // the focus came with the floating window's activation, not by the user
   };
   PaneKeys KeysBeforeCommand(HWND panel) const;
   // After a float, a dock or a close, whichever road asked for it: keys that were the panel's
