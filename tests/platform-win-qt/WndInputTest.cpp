@@ -9,6 +9,7 @@
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/HeldKeys.h"
 #include "platform/win/qt/WinApp.h"
+#include "support/WaitBudget.h"
 #include "support/WndTestKit.h"
 
 namespace {
@@ -373,7 +374,8 @@ TEST_F(WndInputTest, AHeldKeysRepeatsCarryThePreviousStateBitAndOneRelease) {
     Qt::Key key;
     bool press;
     quint64 time;
-    bool marked;  // the toolkit marked it as a repeat
+    bool marked;        // the toolkit marked it as a repeat
+    bool late = false;  // it comes after the wait for a release's pair has run out (a loaded machine)
   };
   using K = Qt::Key;
   const struct Row {
@@ -398,6 +400,11 @@ TEST_F(WndInputTest, AHeldKeysRepeatsCarryThePreviousStateBitAndOneRelease) {
         {K::Key_Return, false, 480, false}},
        {{WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}},
        {false, false}},
+      {"a pair's press that comes after the wait is a repeat all the same", true,
+       {{K::Key_Down, true, 100, false}, {K::Key_Down, false, 760, false}, {K::Key_Down, true, 760, false, true},
+        {K::Key_Down, false, 900, false}},
+       {{WM_KEYDOWN, VK_DOWN}, {WM_KEYUP, VK_DOWN}, {WM_KEYDOWN, VK_DOWN}, {WM_KEYUP, VK_DOWN}},
+       {false, true}},
       {"a release held back comes before the next key", true,
        {{K::Key_A, true, 100, false}, {K::Key_A, false, 150, false}, {K::Key_B, true, 160, false},
         {K::Key_B, false, 220, false}},
@@ -411,6 +418,10 @@ TEST_F(WndInputTest, AHeldKeysRepeatsCarryThePreviousStateBitAndOneRelease) {
     CHeldKeys::SetPairsReported(row.pairs);
     w.log.clear();
     for (const Event& ev : row.events) {
+      // The release waited for its pair in vain and went on as the key's release.
+      if (ev.late) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Of(WM_KEYUP).empty(); }, testwait::BudgetMs(5000)));
+      }
       QKeyEvent e(ev.press ? QEvent::KeyPress : QEvent::KeyRelease, ev.key, Qt::NoModifier, QString(), ev.marked);
       e.setTimestamp(ev.time);
       QApplication::sendEvent(input::Widget(w.m_hWnd), &e);
