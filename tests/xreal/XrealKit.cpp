@@ -835,7 +835,8 @@ bool Terminal::Start() {
     fs::create_directories(home_ + "/UserData");
     std::ofstream(home_ + "/UserData/User.ini") << "[INFO]\nnLang=" << language_ << "\n";
   }
-  desktopfakes::WriteAll(programs_, [&](const std::string& name) { return removed_.count(name) > 0; });
+  desktopfakes::WriteAll(programs_,
+                         [&](const std::string& name) { return removed_.count(name) > 0 || reporters_.count(name) > 0; });
   return process_.Start({bin + "/vrm2"}, ProgramEnvironment(), home_ + "/terminal.out");
 }
 
@@ -961,6 +962,18 @@ std::string Terminal::Shot(const std::string& step) {
 }
 
 void Terminal::AddProgram(const std::string& name) { desktopfakes::WriteProgram(programs_, name); }
+
+void Terminal::AddDescriptorReporter(const std::string& name) {
+  reporters_.insert(name);
+  desktopfakes::WriteDescriptorReporter(programs_, name);
+}
+
+std::vector<std::string> Terminal::ProgramDescriptors(const std::string& name) const {
+  std::vector<std::string> out;
+  std::ifstream in(programs_ + "/" + name + ".fds");
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
 
 void Terminal::RemoveProgram(const std::string& name) {
   removed_.insert(name);

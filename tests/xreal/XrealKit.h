@@ -304,6 +304,11 @@ class Terminal {
   void RemoveProgram(const std::string& name);
   // The argument lines of the runs of program `name` so far.
   std::vector<std::string> ProgramCalls(const std::string& name) const;
+  // Program `name` as AddProgram makes it, which also reports its process id and the descriptors
+  // it was given (desktopfakes::WriteDescriptorReporter). Before Start.
+  void AddDescriptorReporter(const std::string& name);
+  // What the runs of such a program reported so far, line by line.
+  std::vector<std::string> ProgramDescriptors(const std::string& name) const;
 
  private:
   Terminal(XServer& x, const std::string& name, std::function<demo::BrokerPorts()> ports);
@@ -323,6 +328,7 @@ class Terminal {
   int asked_ = 0;
   int language_ = -1;
   std::set<std::string> removed_;  // desktop programs the scenario took away
+  std::set<std::string> reporters_;  // and those it made report their descriptors
   Child process_;
 };
 
