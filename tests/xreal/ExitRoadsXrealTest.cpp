@@ -11,9 +11,7 @@
 namespace xreal {
 namespace {
 
-constexpr int kExitCloseId = 10003;           // the title bar's close button
-constexpr int kExitOk = 1, kExitCancel = 2;   // the exit question's buttons
-constexpr int kExitPeriodListId = 5105;       // a chart's period list, above its drawing
+constexpr int kExitPeriodListId = 5105;  // a chart's period list, above its drawing
 
 enum class ExitRoad { kMenu, kCloseButton };
 
@@ -40,34 +38,6 @@ class ExitRoadsXreal : public XrealTest, public ::testing::WithParamInterface<Ex
     X().Click(*at + QPoint(0, 200));
     ASSERT_TRUE(WaitInputTaken());
   }
-  // The close button clicked, then the question's OK (again where a click on a box the window
-  // manager was still placing missed it).
-  void CloseByTheTitleBar() {
-    std::optional<UiLayout> l = Term().Layout();
-    ASSERT_TRUE(l);
-    const UiWindow* close = l->Find([](const UiWindow& w) { return w.Id() == kExitCloseId && w.Visible(); });
-    ASSERT_NE(close, nullptr);
-    std::optional<QPoint> at = Term().Centre(*close);
-    ASSERT_TRUE(at);
-    X().Click(*at);
-    const unsigned long frameXid = l->ByHwnd(frameHwnd_) ? l->ByHwnd(frameHwnd_)->Xid() : 0;
-    const auto confirm = [frameXid](const UiLayout& now) -> const UiWindow* {
-      return now.Find([&](const UiWindow& w) {
-        return w.Id() == kExitOk && w.Visible() && w.Child() && w.Xid() != 0 && w.Xid() != frameXid &&
-               now.Control(w.Parent(), kExitCancel) != nullptr;
-      });
-    };
-    l = Term().WaitFor([&](const UiLayout& now) { return confirm(now) != nullptr; }, 20s);
-    ASSERT_TRUE(l) << "the close button asked nothing";
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      at = Term().Centre(*confirm(*l));
-      ASSERT_TRUE(at);
-      X().Click(*at);
-      if (Term().Process().WaitExit(15s).has_value()) return;
-      l = Term().Layout();
-      if (!l || !confirm(*l)) break;  // the question is gone: the exit is under way
-    }
-  }
 };
 
 TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
@@ -84,7 +54,7 @@ TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
   if (GetParam() == ExitRoad::kMenu) {
     ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
   } else {
-    ASSERT_NO_FATAL_FAILURE(CloseByTheTitleBar());
+    ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
   }
   const std::optional<int> status = Term().Process().WaitExit(60s);
   ASSERT_TRUE(status.has_value()) << "the program still runs after the exit";

@@ -486,6 +486,9 @@ class XrealTest : public ::testing::Test {
   // Starts the terminal and logs 80001 in with the pointer and the keys; fails the test unless the
   // main frame comes up.
   void LogInToMainFrame();
+  // The user closes the terminal with the title bar's close button and confirms the question; the
+  // program has ended when this returns.
+  void ExitWithThePointer();
 
   static constexpr int kLoginButtonId = 1101;
   static constexpr int kCancelButtonId = 1102;
