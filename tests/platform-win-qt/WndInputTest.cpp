@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QInputMethodEvent>
 #include <QWheelEvent>
 
@@ -507,6 +508,41 @@ TEST_F(WndInputTest, AHeldKeyActsOnceSaveWhereRepeatingIsItsUse) {
   }
 }
 
+// A held key the window system hands to another of the program's windows than the one with the
+// program's keyboard (its activation not yet through) goes where the keyboard is, and is judged
+// there as every held key is: Return acts once, Down repeats; the window it arrived in gets none.
+TEST_F(WndInputTest, AHeldKeyArrivingInAnotherWindowIsJudgedWhereTheKeyboardIs) {
+  const struct {
+    Qt::Key key;
+    QString text;
+    int downs;
+  } rows[] = {{Qt::Key_Return, QStringLiteral("\r"), 1}, {Qt::Key_Down, QString(), 4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(int(row.key));
+    RecordingWnd arrived, focused;
+    ASSERT_TRUE(arrived.CreatePopup({100, 100, 300, 250}));
+    ASSERT_TRUE(focused.CreatePopup({420, 100, 620, 250}));
+    focused.SetFocus();
+    arrived.log.clear();
+    focused.log.clear();
+    for (int i = 0; i < 4; ++i) {
+      QKeyEvent e(QEvent::KeyPress, row.key, Qt::NoModifier, row.text, i > 0);
+      QApplication::sendEvent(input::Widget(arrived.m_hWnd), &e);
+    }
+    QKeyEvent up(QEvent::KeyRelease, row.key, Qt::NoModifier, row.text);
+    QApplication::sendEvent(input::Widget(arrived.m_hWnd), &up);
+    QCoreApplication::processEvents();
+    const int vk = VirtualKeyOfQtKey(row.key, 0);
+    const auto downs = [vk](const RecordingWnd& w) {
+      int n = 0;
+      for (const LoggedMsg& m : w.log) n += m.message == WM_KEYDOWN && int(m.wParam) == vk;
+      return n;
+    };
+    EXPECT_EQ(downs(focused), row.downs);
+    EXPECT_EQ(downs(arrived), 0);
+  }
+}
+
 // Alt with a letter is a system key: a box types nothing of it (it is the menu's or a hot key's),
 // and the letter alone still types.
 TEST_F(WndInputTest, AltWithALetterTypesNothingIntoABox) {
@@ -531,26 +567,40 @@ TEST_F(WndInputTest, AltWithALetterTypesNothingIntoABox) {
   EXPECT_EQ(text, CString(u"l"));
 }
 
-// Escape held in one of the toolkit's own dialogs over another closes the one it was pressed in:
-// its repeats, which come to the dialog below once the first has gone, close nothing more.
-TEST_F(WndInputTest, AHeldEscapeClosesOneOfTheToolkitsDialogs) {
-  {
+// Escape or Return held in one of the toolkit's own dialogs over another (a file dialog's question
+// over the file dialog) closes or answers the one it was pressed in: its repeats, which come to the
+// dialog below once the first has gone, close or answer nothing more.
+TEST_F(WndInputTest, AHeldKeyClosesOrAnswersOneOfTheToolkitsDialogs) {
+  const struct {
+    const char* name;
+    Qt::Key key;
+    QString text;
+  } rows[] = {{"Escape", Qt::Key_Escape, QString(QChar(27))}, {"Return", Qt::Key_Return, QStringLiteral("\r")}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     QDialog below;
+    auto* belowButton = new QPushButton(QStringLiteral("OK"), &below);
+    belowButton->setDefault(true);
+    QObject::connect(belowButton, &QPushButton::clicked, &below, &QDialog::accept);
     below.show();
     QDialog above(&below);
+    auto* aboveButton = new QPushButton(QStringLiteral("OK"), &above);
+    aboveButton->setDefault(true);
+    QObject::connect(aboveButton, &QPushButton::clicked, &above, &QDialog::accept);
     auto* box = new QLineEdit(&above);
     above.show();
     box->setFocus();
     QCoreApplication::processEvents();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QKeyEvent press(QEvent::KeyPress, row.key, Qt::NoModifier, row.text);
     QApplication::sendEvent(box, &press);
     for (int i = 0; i < 3; ++i) {
-      QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), true);
+      QKeyEvent repeat(QEvent::KeyPress, row.key, Qt::NoModifier, row.text, true);
       QApplication::sendEvent(&below, &repeat);
     }
     QCoreApplication::processEvents();
     EXPECT_FALSE(above.isVisible()) << "the first press left the top dialog open";
-    EXPECT_TRUE(below.isVisible()) << "the toolkit's dialog below closed on a repeat";
+    EXPECT_TRUE(below.isVisible()) << "a repeat closed or answered the dialog below";
+    EXPECT_EQ(below.result(), 0);
   }
 }
 
