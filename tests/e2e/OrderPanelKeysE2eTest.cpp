@@ -91,6 +91,7 @@ TEST_F(OrderPanelKeysE2e, TabWalksThePanelDockedAndFloatingAndItsMovesLeaveTheKe
   ::InvalidateRect(strip, nullptr, FALSE);
   t.RunFor(std::chrono::milliseconds(0));
   EXPECT_NE(RenderWindow(strip), away) << "the tabs draw no mark with the keys";
+  EXPECT_FALSE(t.RenderPng(panel, "e2e-order-panel-keys-on-tabs.png").empty());
   for (const auto& [key, page] : {std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_Right, 2}, std::pair{Qt::Key_Left, 1},
                                   std::pair{Qt::Key_Left, 0}, std::pair{Qt::Key_Left, 0}}) {
     input::Key(strip, key);
