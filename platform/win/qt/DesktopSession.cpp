@@ -177,20 +177,28 @@ class XWindowManager final : public IWindowManager {
 };
 
 // The reports: a property notice on a top-level window of the program about WM_STATE or
-// _NET_WM_STATE. The properties are read when the notice is handled, after the events that came
-// with it, so the latest state is reported once the toolkit has taken the geometry that came with it.
+// _NET_WM_STATE, or the notice that it was mapped. The properties are read when the notice is
+// handled, after the events that came with it, so the latest state is reported once the toolkit
+// has taken the geometry that came with it.
 class ManagedStateWatch final : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != QByteArrayLiteral("xcb_generic_event_t") || !message) return false;
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
-    if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
-    Display* display = X11Display();
-    if (!display || (p->atom != AtomNamed(display, "WM_STATE") && p->atom != AtomNamed(display, "_NET_WM_STATE")))
+    xcb_window_t about = 0;
+    if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+      const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+      Display* display = X11Display();
+      if (!display || (p->atom != AtomNamed(display, "WM_STATE") && p->atom != AtomNamed(display, "_NET_WM_STATE")))
+        return false;
+      about = p->window;
+    } else if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+      about = static_cast<const xcb_map_notify_event_t*>(message)->window;
+    } else {
       return false;
+    }
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (top->internalWinId() != WId(p->window)) continue;
+      if (top->internalWinId() != WId(about)) continue;
       QPointer<QWidget> target(top);
       QMetaObject::invokeMethod(qApp, [target] { Report(target); }, Qt::QueuedConnection);
       break;
@@ -203,6 +211,18 @@ class ManagedStateWatch final : public QAbstractNativeEventFilter {
     Display* display = X11Display();
     const Window xid = XidOf(top);
     if (!display || !xid) return;
+    if (top->isHidden()) {
+      // The program withdrew the window, and it is on the screen again: a manager that showed a
+      // window together with the one it belongs to, or carried out a request that came before the
+      // window was hidden, mapped it. A hidden window is withdrawn (ICCCM: unmapped, and the
+      // manager told so) whoever mapped it.
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(display, xid, &a) && a.map_state != IsUnmapped) {
+        XWithdrawWindow(display, xid, DefaultScreen(display));
+        XFlush(display);
+      }
+      return;
+    }
     const Atom wmState = AtomNamed(display, "WM_STATE");
     Atom type = None;
     int format = 0;
