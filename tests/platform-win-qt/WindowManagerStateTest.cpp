@@ -176,7 +176,8 @@ TEST_F(WindowManagerStateTest, AReportOnAHiddenOrWithdrawnWindowChangesNothing) 
 }
 
 // A maximised window hidden and shown again (the frame back from the mini window) asks to be taken
-// in maximised and is so; a restore then takes it to the rectangle it had before it was maximised.
+// in maximised and is so, asking again of a manager that took it in normal; a restore then takes it
+// to the rectangle it had before it was maximised.
 TEST_F(WindowManagerStateTest, AMaximisedWindowShownAgainIsMaximisedAndKeepsItsRestoreRectangle) {
   RecordingWnd top;
   ASSERT_TRUE(top.CreatePopup({100, 100, 500, 400}));
@@ -188,6 +189,12 @@ TEST_F(WindowManagerStateTest, AMaximisedWindowShownAgainIsMaximisedAndKeepsItsR
   top.ShowWindow(SW_SHOW);
   EXPECT_EQ(Joined(manager_.asked), "shown maximised");
   EXPECT_EQ(StateOf(top), "maximised");
+  // A manager that took it in normal is asked for the maximised state of the shown window.
+  manager_.asked.clear();
+  Report(top, false, false);
+  EXPECT_EQ(Joined(manager_.asked), "maximise");
+  EXPECT_EQ(StateOf(top), "maximised");
+  Report(top, false, true);
   manager_.asked.clear();
   top.ShowWindow(SW_RESTORE);
   EXPECT_EQ(Joined(manager_.asked), "unmaximise");

@@ -108,6 +108,9 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   // The manager was asked to maximise the window: it may move and size it before it reports the
   // state, and those places are no normal rectangle.
   bool maximizeAsked = false;
+  // Shown maximised under a manager: one may take the window in without the initial state it was
+  // shown with, so its first report of the window normal is answered by asking for the state.
+  bool shownMaximized = false;
   // The kind of the last WM_SIZE: a window is told its size again when only its state changed (an
   // icon restored at the size it had laid out for before it was maximised).
   UINT sizeKind = SIZE_RESTORED;

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <map>
 #include <memory>
 
@@ -299,6 +300,7 @@ void ShowInState(NativeWindow* n, IWindowManager* manager, ShownState t) {
   n->iconic = t.iconic;
   n->maximized = t.maximized;
   n->normalOnReport = n->maximizeAsked = false;
+  n->shownMaximized = t.maximized && !t.iconic;
   if (!t.maximized && wasMaximized && n->normalRect.isValid()) PlaceTopLevel(n, n->normalRect);
   manager->SetInitialState(w, t.iconic, t.maximized);
   w->show();
@@ -636,6 +638,12 @@ void ReportManagedState(QWidget* top, const ManagedState& state) {
   // may drop its maximised state first) is no state the window comes back in.
   if (!state.managed || top->isHidden()) return;
   n->maximizeAsked = false;
+  if (std::exchange(n->shownMaximized, false) && n->maximized && !state.iconic && !state.maximized)
+    if (IWindowManager* manager = CurrentWindowManager()) {
+      n->maximizeAsked = true;
+      manager->SetMaximized(top, true);
+      return;
+    }
   if (n->iconic == state.iconic && n->maximized == state.maximized) return;
   const bool becameMaximized = state.maximized && !n->maximized, wasMaximized = n->maximized;
   n->iconic = state.iconic;
