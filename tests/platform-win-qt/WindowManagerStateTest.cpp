@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
 
 #include <string>
@@ -38,6 +39,11 @@ std::string Joined(const std::vector<std::string>& words) {
 
 class WindowManagerStateTest : public WndTest {
  protected:
+  // Where a manager puts a window it maximises: the work area of its screen.
+  static QRect WorkArea(QWidget* w) { return w->screen()->availableGeometry(); }
+  static std::string AreaSize(QWidget* w) {
+    return std::to_string(WorkArea(w).width()) + "x" + std::to_string(WorkArea(w).height());
+  }
   void SetUp() override {
     WndTest::SetUp();
     SetWindowManager(&manager_);
@@ -116,10 +122,10 @@ TEST_F(WindowManagerStateTest, TheWindowTakesEachReportedStateAndIsToldTheSizeIt
   };
   ASSERT_EQ(told(), "normal 400x300");
 
-  w->setGeometry(0, 0, 1600, 1000);
+  w->setGeometry(WorkArea(w));
   Report(top, false, true);
   EXPECT_EQ(StateOf(top), "maximised");
-  EXPECT_EQ(told(), "maximised 1600x1000");
+  EXPECT_EQ(told(), "maximised " + AreaSize(w));
   CRect normal;
   WINDOWPLACEMENT wp{};
   wp.length = sizeof(wp);
@@ -129,7 +135,7 @@ TEST_F(WindowManagerStateTest, TheWindowTakesEachReportedStateAndIsToldTheSizeIt
 
   Report(top, true, true);
   EXPECT_EQ(StateOf(top), "icon");
-  EXPECT_EQ(told(), "icon 1600x1000");
+  EXPECT_EQ(told(), "icon " + AreaSize(w));
   // The manager brings it back normal (as a taskbar asks it): the window goes back to its restore
   // rectangle, whatever place the manager kept for it.
   Report(top, false, false);
@@ -149,7 +155,7 @@ TEST_F(WindowManagerStateTest, TheWindowTakesEachReportedStateAndIsToldTheSizeIt
 
   // Maximised again and an icon: a restore asks the manager to bring the icon back, which comes
   // back maximised.
-  w->setGeometry(0, 0, 1600, 1000);
+  w->setGeometry(WorkArea(w));
   Report(top, false, true);
   Report(top, true, true);
   manager_.asked.clear();
@@ -157,7 +163,7 @@ TEST_F(WindowManagerStateTest, TheWindowTakesEachReportedStateAndIsToldTheSizeIt
   EXPECT_EQ(Joined(manager_.asked), "deiconify");
   Report(top, false, true);
   EXPECT_EQ(StateOf(top), "maximised");
-  EXPECT_EQ(told(), "maximised 1600x1000");
+  EXPECT_EQ(told(), "maximised " + AreaSize(w));
 }
 
 // Reports that say nothing of the state a window comes back in change nothing: one on a window
@@ -182,7 +188,7 @@ TEST_F(WindowManagerStateTest, AMaximisedWindowShownAgainIsMaximisedAndKeepsItsR
   RecordingWnd top;
   ASSERT_TRUE(top.CreatePopup({100, 100, 500, 400}));
   QWidget* w = input::Widget(top.m_hWnd);
-  w->setGeometry(0, 0, 1600, 1000);
+  w->setGeometry(WorkArea(w));
   Report(top, false, true);
   top.ShowWindow(SW_HIDE);
   manager_.asked.clear();

@@ -80,8 +80,16 @@ class EveryDesktopXreal : public XrealEveryDesktopTest {
     return s + (why.empty() ? ", whole" : ", " + why);
   }
 
+  // Between two acts of a person: the window manager has done what it was asked, the program
+  // has heard it and answered, and the manager has done what the program asked in turn.
+  void Settle() {
+    ASSERT_TRUE(WaitManagerSettled());
+    ASSERT_TRUE(Term().Layout());
+    ASSERT_TRUE(WaitManagerSettled());
+  }
   // One click on a caption box of the frame, where the hand rests first.
   void ClickBox(int id) {
+    ASSERT_NO_FATAL_FAILURE(Settle());
     const std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return Shown(now, id) != nullptr; }, 20s);
     ASSERT_TRUE(l) << "no caption box " << id;
     const std::optional<QPoint> at = Term().Centre(*Shown(*l, id));
@@ -91,6 +99,7 @@ class EveryDesktopXreal : public XrealEveryDesktopTest {
   // The frame brought back from its icon as the desktop does it: the taskbar's activation under a
   // window manager; on a bare server, where nothing else could, the program started again.
   void BringBack() {
+    ASSERT_NO_FATAL_FAILURE(Settle());
     if (Managed()) X().ActivateAsTaskbar(FrameXid());
     else ASSERT_TRUE(Term().StartAgain()) << "the second start did not end";
   }
@@ -190,13 +199,17 @@ TEST_P(EveryDesktopXreal, TheFrameKeepsItsStateAndItsLayoutThroughItsBoxesTheMan
 
   if (Managed()) {
     // The window manager's own ways, as a taskbar asks for them.
+    ASSERT_NO_FATAL_FAILURE(Settle());
     X().MaximiseAsTaskbar(xid, true);
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return Zoomed(now); }, 20s)) << "maximised by the manager: " << Seen();
+    ASSERT_NO_FATAL_FAILURE(Settle());
     X().IconifyAsTaskbar(xid);
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return FrameState(now) == "iconic" && Iconic(xid); }, 20s))
         << "made an icon by the manager: " << Seen();
+    ASSERT_NO_FATAL_FAILURE(Settle());
     X().ActivateAsTaskbar(xid);
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return Zoomed(now); }, 20s)) << "brought back by the manager: " << Seen();
+    ASSERT_NO_FATAL_FAILURE(Settle());
     X().MaximiseAsTaskbar(xid, false);
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return NormalAt(now, restored.size()); }, 20s))
         << "the maximised state taken away by the manager: " << Seen();

@@ -751,7 +751,7 @@ void NativeWindow::SyncGeometry() {
     const QRect placed = widget->frameGeometry();
     const QScreen* screen = widget->screen();
     const bool fillsWorkArea = screen && placed.size() == screen->availableGeometry().size();
-    if (placed != normalRect && !fillsWorkArea) normalBefore = normalRect, normalRect = placed;
+    if (!fillsWorkArea) normalRect = placed;
   }
   const UINT kind = !top ? SIZE_RESTORED : iconic ? SIZE_MINIMIZED : maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
   if (s != lastSize || kind != sizeKind) {

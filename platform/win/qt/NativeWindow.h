@@ -98,8 +98,8 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   bool iconic = false;
   bool maximized = false;
   // Where the window goes back to from its maximised state: its rectangle the last time it was
-  // normal (`normalBefore`: the one before that).
-  QRect normalRect, normalBefore;
+  // normal.
+  QRect normalRect;
   // The manager was asked to take the maximised state away: the window goes to `normalRect` once
   // the manager reports it normal. Placed earlier, a manager still keeping it maximised ignores
   // the place, and then restores the window to where it last saw it normal (the whole screen, for

@@ -645,7 +645,7 @@ void ReportManagedState(QWidget* top, const ManagedState& state) {
       return;
     }
   if (n->iconic == state.iconic && n->maximized == state.maximized) return;
-  const bool becameMaximized = state.maximized && !n->maximized, wasMaximized = n->maximized;
+  const bool wasMaximized = n->maximized;
   n->iconic = state.iconic;
   n->maximized = state.maximized;
   // Out of its maximised state, whoever asked, the window goes back to its own normal rectangle.
@@ -653,9 +653,6 @@ void ReportManagedState(QWidget* top, const ManagedState& state) {
   n->normalOnReport = false;
   if (leftMaximized && n->normalRect.isValid() && n->widget->frameGeometry() != n->normalRect)
     PlaceTopLevel(n, QRect(n->normalRect));
-  // A manager may move the window to its maximised place before it reports the state: that place
-  // is not where the window goes back to.
-  if (becameMaximized && n->normalRect == PlacedRect(n) && n->normalBefore.isValid()) n->normalRect = n->normalBefore;
   n->SyncGeometry();
 }
 
