@@ -4,7 +4,7 @@
 // from 1 to 100, default 1): a loaded machine does the same work more slowly, and scripts/test
 // raises the factor with the load of the cores the run may use. A condition that holds ends its
 // wait at once, so the factor only lengthens a wait that fails. ctest's time-out of every test is
-// stretched by the same factor (cmake/Vrm2TestTimeouts.cmake), so a stretched test ends within it.
+// stretched by the same factor (cmake/Vrm2TestTimeout.cmake), so a stretched test ends within it.
 //
 // A kit's wait takes the quiet budget and stretches it itself: what Budget returns is a Stretched
 // span, which the kits' waits refuse (a span stretched twice at a factor of 12 is 144 times the
