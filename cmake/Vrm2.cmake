@@ -64,8 +64,9 @@ endfunction()
 # `ctest -L <label>` runs one library's tests. Each suite is one ctest test that runs
 # in a process of its own; PER_TEST makes each test one (the scenarios, which start a
 # whole terminal and must not share a process). Every test has a time-out (TIMEOUT per
-# test). PREFIX goes before each name, so a second program may run the same test sources
-# (a sanitizer build of them) without clashing names. RESOURCE (with PER_TEST): each test takes one
+# test, that of a quiet machine: ctest stretches it by the run's wait factor, see
+# cmake/Vrm2TestTimeout.cmake). PREFIX goes before each name, so a second program may run the
+# same test sources (a sanitizer build of them) without clashing names. RESOURCE (with PER_TEST): each test takes one
 # slot of that resource while it runs, so that no more of them run at once than the resource spec
 # file given to ctest has slots (scripts/test writes one; without it ctest does not bound them).
 function(vrm2_test label)
@@ -100,6 +101,16 @@ function(vrm2_test label)
       # and XdgSandbox turns the web engine's sandbox off in the program itself.
       PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT} ${resources}
                  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # Read by ctest after the listing above has added the tests (and named them in
+    # <target>_TESTS): their time-out stretched by the run's wait factor.
+    set(stretch ${CMAKE_CURRENT_BINARY_DIR}/${target}_timeouts.cmake)
+    file(WRITE ${stretch}
+      "include(\"${PROJECT_SOURCE_DIR}/cmake/Vrm2TestTimeout.cmake\")\n"
+      "vrm2_stretched_timeout(vrm2_timeout ${A_TIMEOUT})\n"
+      "foreach(vrm2_test IN LISTS ${target}_TESTS)\n"
+      "  set_tests_properties(\"\${vrm2_test}\" PROPERTIES TIMEOUT \${vrm2_timeout})\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${stretch})
     return()
   endif()
   # The listing is its own build step, redone when the program, the listing script or its
@@ -116,6 +127,7 @@ function(vrm2_test label)
   add_custom_target(${target}_suites ALL DEPENDS ${suites})
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(WRITE ${include}
+    "include(\"${PROJECT_SOURCE_DIR}/cmake/Vrm2TestTimeout.cmake\")\n"
     "if(EXISTS \"${suites}\")\n  include(\"${suites}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()

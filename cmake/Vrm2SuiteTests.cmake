@@ -36,9 +36,10 @@ endforeach()
 
 set(script "")
 foreach(suite IN LISTS suites)
-  # The per-test bound for every test, at least 4 and at most 15 minutes: a suite shares the
-  # processor with many others when the machine is loaded (sixteen on two cores beside `stress`
-  # took a one-test suite past a minute), and a hang still ends.
+  # The per-test bound for every test, at least 4 and at most 15 minutes on a quiet machine: a
+  # suite shares the processor with many others when the machine is loaded (sixteen on two cores
+  # beside `stress` took a one-test suite past a minute), and a hang still ends. ctest stretches it
+  # by the run's wait factor when it loads the tests (cmake/Vrm2TestTimeout.cmake, included first).
   math(EXPR bound "${TIMEOUT} * ${count_${suite}}")
   if(bound LESS 240)
     set(bound 240)
@@ -47,7 +48,8 @@ foreach(suite IN LISTS suites)
   endif()
   string(APPEND script
     "add_test([=[${PREFIX}${suite}]=] \"${PROGRAM}\" [=[--gtest_filter=${suite}.*]=])\n"
-    "set_tests_properties([=[${PREFIX}${suite}]=] PROPERTIES LABELS \"${LABEL}\" TIMEOUT ${bound}"
+    "vrm2_stretched_timeout(vrm2_timeout ${bound})\n"
+    "set_tests_properties([=[${PREFIX}${suite}]=] PROPERTIES LABELS \"${LABEL}\" TIMEOUT \${vrm2_timeout}"
     " WORKING_DIRECTORY \"${WORKDIR}\""
     " ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1\")\n")
 endforeach()

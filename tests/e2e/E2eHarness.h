@@ -26,6 +26,7 @@
 #include "login/window/DlgLogin.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/frame/MainFrame.h"
+#include "support/WaitBudget.h"
 
 namespace e2e {
 
@@ -120,6 +121,7 @@ class TerminalRun {
   // Runs the event loop until `done` is true or `bound` (times the suite's wait factor) has passed;
   // `done`'s last answer.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kBound);
+  bool RunUntil(const std::function<bool()>& done, testwait::Stretched) = delete;  // stretched here, never twice
   // Runs the event loop for `span` (for things that must not happen).
   void RunFor(std::chrono::milliseconds span);
   // The texts of the program log's lines (without their prefix), in order.

@@ -6,7 +6,13 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "platform/win/qt/GdiObjectData.h"
+#include "platform/win/qt/TextMetrics.h"
 #include "platform/win/qt/TextRunCache.h"
 #include "support/Canvas.h"
 
@@ -127,6 +133,66 @@ TEST(TextExtent, CharacterExtraWidensEachCharacter) {
   ASSERT_TRUE(cv.dc.GetTextMetrics(&tm));
   EXPECT_EQ(tm.tmHeight, 16);
   EXPECT_EQ(tm.tmAveCharWidth, 8);
+}
+
+// A ticking market's texts are new all day: the clock of a day's seconds, drawn and measured in
+// three fonts, past the tables' bound. What the tables hold stays within it, and the newest text
+// is still kept (and measured as Qt measures it) after the tables were emptied on the way.
+namespace {
+
+std::u16string ClockText(int second) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", 9 + second / 3600, second / 60 % 60, second % 60);
+  return std::u16string(text, text + std::strlen(text));
+}
+
+}  // namespace
+
+TEST(TextRuns, ADaysNewTextsInManyFontsStayWithinTheTablesBound) {
+  CFont fonts[3];
+  ASSERT_TRUE(fonts[0].CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial"));
+  ASSERT_TRUE(fonts[1].CreateFont(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial"));
+  ASSERT_TRUE(fonts[2].CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体"));
+  Canvas cv(80, 20, RGB(255, 255, 255));
+  const int texts = int(vgdi::kTextRunsKept) + 1500;
+  std::size_t most = 0;
+  for (int i = 0; i < texts; ++i) {
+    cv.dc.SelectObject(&fonts[i % 3]);
+    cv.dc.TextOut(0, 0, CString(ClockText(i).c_str()));
+    most = std::max(most, vgdi::TextRunsHeld());
+  }
+  EXPECT_LE(most, vgdi::kTextRunsKept);
+  EXPECT_GT(most, vgdi::kTextRunsKept / 2) << "the table kept what it may";
+  const std::size_t laidOut = vgdi::TextRunsLaidOut();
+  cv.dc.TextOut(0, 0, CString(ClockText(texts - 1).c_str()));
+  EXPECT_EQ(vgdi::TextRunsLaidOut(), laidOut) << "the newest text is still kept";
+  cv.dc.SelectStockObject(SYSTEM_FONT);
+}
+
+TEST(TextExtent, ADaysNewTextsInManyFontsStayWithinTheMeasurementsBound) {
+  LOGFONTW lf[3] = {};
+  const struct {
+    int height, weight;
+    const char16_t* face;
+  } made[3] = {{-12, FW_NORMAL, u"Arial"}, {-12, FW_BOLD, u"Arial"}, {-14, FW_NORMAL, u"宋体"}};
+  for (int f = 0; f < 3; ++f) {
+    lf[f].lfHeight = made[f].height;
+    lf[f].lfWeight = made[f].weight;
+    SetFaceName(lf[f], made[f].face);
+  }
+  const int texts = int(kTextExtentsKept) + 1500;
+  std::size_t most = 0;
+  SIZE last{};
+  for (int i = 0; i < texts; ++i) {
+    last = TextMetrics().Extent(lf[i % 3], ClockText(i));
+    most = std::max(most, TextExtentsHeld());
+  }
+  EXPECT_LE(most, kTextExtentsKept);
+  EXPECT_GT(most, kTextExtentsKept / 2) << "the table kept what it may";
+  const QFontMetrics qt(vgdi::QFontOf(lf[(texts - 1) % 3]));
+  const std::u16string newest = ClockText(texts - 1);
+  EXPECT_EQ(last.cx, qt.horizontalAdvance(QString::fromUtf16(newest.data(), qsizetype(newest.size()))));
+  EXPECT_EQ(last.cy, qt.height());
 }
 
 // ------------------------------------------------------------------ fonts

@@ -25,6 +25,9 @@ class Waiter {
     std::unique_lock<std::mutex> lock(m_);
     return cv_.wait_for(lock, testwait::Budget(deadline), holds);
   }
+  // The deadline is a quiet one: it is stretched here, never twice.
+  template <class P>
+  bool WaitUntil(P&& holds, testwait::Stretched deadline) = delete;
 
   // Reads state under the lock.
   template <class F>

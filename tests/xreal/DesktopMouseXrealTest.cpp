@@ -72,7 +72,7 @@ class DesktopMouseXreal : public XrealBareOrOpenboxTest {
       seen = top ? X().Geometry(top->Xid()) : std::nullopt;
       if (seen) *last = *seen;
       return seen && seen->size() == size;
-    }, testwait::Budget(20s));
+    }, 20s);
     return got ? seen : std::nullopt;
   }
   // The position's row on the order panel: the centre of its first cell.
@@ -148,7 +148,7 @@ class DesktopMouseXreal : public XrealBareOrOpenboxTest {
     ASSERT_TRUE(WaitInputTaken());
     X().Press(1);
     for (int step = 1; step <= 8; ++step) {
-      std::this_thread::sleep_for(testwait::Budget(30ms));  // a hand's pace
+      std::this_thread::sleep_for(30ms);  // a hand's pace, not a budget
       X().MoveTo(from + by * step / 8);
     }
     X().Release(1);
@@ -160,7 +160,7 @@ class DesktopMouseXreal : public XrealBareOrOpenboxTest {
   // The user leaves the program from its menu and starts it again; the frame comes up.
   void Restart() {
     ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
-    ASSERT_TRUE(Term().Process().WaitExit(testwait::Budget(60s))) << "the program did not end";
+    ASSERT_TRUE(Term().Process().WaitExit(60s)) << "the program did not end";
     ASSERT_TRUE(Term().Start());
     ASSERT_TRUE(WaitForLoginWindow()) << "the login window did not show again";
     ASSERT_NO_FATAL_FAILURE(TypePassword("demo123"));
@@ -186,7 +186,7 @@ TEST_P(DesktopMouseXreal, TheFloatingPanelsBottomEdgeSizesItAndTheSizeIsKeptOver
   ASSERT_TRUE(WaitInputTaken());
   X().Press(1);
   for (int down = 10; down <= 100; down += 10) {
-    std::this_thread::sleep_for(testwait::Budget(30ms));  // a hand's pace
+    std::this_thread::sleep_for(30ms);  // a hand's pace, not a budget
     X().MoveTo(edge + QPoint(0, down));
   }
   X().Release(1);
@@ -301,7 +301,7 @@ TEST_P(DesktopMouseXreal, TheCloseButtonAtTheFramesEdgeTakesItsClicksAndTheEdges
   ASSERT_TRUE(close.contains(insideRightNow)) << "the close button left the frame's right edge";
   HumanClick(insideRightNow);
   ASSERT_TRUE(AnswerExitQuestion(kMouseExitOk, "5-exit-question-again")) << "the second click on the close button asked nothing";
-  EXPECT_TRUE(Term().Process().WaitExit(testwait::Budget(60s)).has_value()) << "the program still runs after OK";
+  EXPECT_TRUE(Term().Process().WaitExit(60s).has_value()) << "the program still runs after OK";
 }
 
 // The batch close opened from the positions page over the chart, whose lower pane the trader had
@@ -513,7 +513,7 @@ TEST_P(DesktopMouseXreal, ACaptionButtonTakesNoKeysSoSpaceAfterItAsksNothing) {
   at = Term().Centre(*TitleButton(*l, kMouseMiniMinimizeId));
   ASSERT_TRUE(at);
   HumanClick(*at);
-  ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 3L; }, testwait::Budget(20s))) << "▁ did not make the mini window an icon";
+  ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 3L; }, 20s)) << "▁ did not make the mini window an icon";
   Term().Shot("caption-3-mini-icon");
   // Alt held, Tab, then Alt let go once the window manager took the cycle it started.
   X().KeyDown("Alt_L");
@@ -521,7 +521,7 @@ TEST_P(DesktopMouseXreal, ACaptionButtonTakesNoKeysSoSpaceAfterItAsksNothing) {
   ASSERT_TRUE(WaitManagerSettled());
   std::this_thread::sleep_for(testwait::Budget(300ms));
   X().KeyUp("Alt_L");
-  ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 1L; }, testwait::Budget(20s))) << "Alt+Tab did not bring the mini window back";
+  ASSERT_TRUE(WaitUntil([&] { return X().WmState(mini) == 1L; }, 20s)) << "Alt+Tab did not bring the mini window back";
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* f = now.ByHwnd(now.focus);
     return f && TopLevelOf(now, f->Hwnd()) && TopLevelOf(now, f->Hwnd())->Hwnd() == miniHwnd && TakesKeys(now, now.focus);
@@ -529,7 +529,7 @@ TEST_P(DesktopMouseXreal, ACaptionButtonTakesNoKeysSoSpaceAfterItAsksNothing) {
   Term().Shot("caption-4-mini-back");
   X().Key("space");
   ASSERT_TRUE(WaitInputTaken());
-  EXPECT_FALSE(WaitUntil([&] { return X().WmState(mini) == 3L; }, testwait::Budget(3s))) << "Space made the mini window an icon again";
+  EXPECT_FALSE(WaitUntil([&] { return X().WmState(mini) == 3L; }, 3s)) << "Space made the mini window an icon again";
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopMouseXreal, ::testing::Bool(),

@@ -509,6 +509,27 @@ class ToldOnceXreal : public LostOrderXreal {
       return done(l);
     }, bound);
   }
+  // The same for a watch in which `stays` must hold throughout: `quiet` stretched as a budget, but
+  // never past the moment the program may rightly settle the held request (HeldOpenUntil). The
+  // terminal must have logged in again before that moment, or the watch would judge its true word.
+  void WatchHeldOpen(const std::function<void(const UiLayout&)>& stays, std::chrono::milliseconds quiet) {
+    ASSERT_LT(std::chrono::steady_clock::now(), HeldOpenUntil())
+        << "logged in again too late to watch the outcome stay not known (" << std::chrono::duration_cast<std::chrono::seconds>(SinceConfirm()).count()
+        << " s after the confirm)";
+    Term().WaitUntil([&](const UiLayout& l) {
+      WatchBoxes(l);
+      stays(l);
+      return false;
+    }, std::chrono::steady_clock::now() + testwait::Watch(quiet, HeldOpenUntil()));
+  }
+  // The last moment a held request confirmed at confirmedAt_ is still open however the test goes
+  // on: the broker drops it at its expiry after the request's stamp (whole seconds, so up to a
+  // second before the confirm), and a release must reach it, and its news the terminal, before the
+  // terminal's own decision some seconds later.
+  std::chrono::steady_clock::time_point HeldOpenUntil() const {
+    return confirmedAt_ - kLostStampRounding + kLostBrokerExpiry - kLostAfterWatch;
+  }
+  static constexpr auto kLostAfterWatch = 15s;
   // The shown message boxes' words.
   static std::vector<QString> ShownBoxes(const UiLayout& l) {
     std::vector<QString> out;
@@ -823,10 +844,7 @@ TEST_P(ToldOnceHeldXreal, AHeldPendingOrderIsNotKnownYetThenSettled) {
                  << Spot(Term().Layout() ? Term().Layout()->ByHwnd(formHwnd) : nullptr, "result-text").toStdString();
   ASSERT_TRUE(Watch([&](const UiLayout&) { return Logins("80001") > logins; }, 90s)) << "the terminal did not log in again";
   // The lists of the new login are in and do not show it: still not known, never "not executed".
-  Watch([&](const UiLayout& now) {
-    EXPECT_EQ(Spot(now.ByHwnd(formHwnd), "result-text"), unknown);
-    return false;
-  }, 8s);
+  ASSERT_NO_FATAL_FAILURE(WatchHeldOpen([&](const UiLayout& now) { EXPECT_EQ(Spot(now.ByHwnd(formHwnd), "result-text"), unknown); }, 8s));
   EXPECT_TRUE(Book("80001")["orders"].toArray().isEmpty()) << "held, not placed";
   Term().Shot("2-not-known-yet");
   if (GetParam() == ToldOnceHeld::kReleased) {
@@ -1217,10 +1235,8 @@ TEST_P(ToldTrueHeldXreal, AHeldChangeAndCancelAreToldAsTheBookHasThem) {
   // the change: still not known yet.
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return RowOfId(now, kPendingGridId, id) >= 1; }, 30s))
       << "the new login's pending list does not show #" << id;
-  Watch([&](const UiLayout& now) {
-    EXPECT_EQ(Spot(now.ByHwnd(*form), "result-title"), words("结果未知", "結果未知"));
-    return false;
-  }, 3s);
+  ASSERT_NO_FATAL_FAILURE(
+      WatchHeldOpen([&](const UiLayout& now) { EXPECT_EQ(Spot(now.ByHwnd(*form), "result-title"), words("结果未知", "結果未知")); }, 3s));
   QString price;
   if (released) {
     ASSERT_EQ(BrkProgram().Admin("release-held"), std::optional<std::string>("ok 1"));

@@ -909,7 +909,7 @@ bool Terminal::StartAgain(std::chrono::milliseconds bound) {
     if (e.rfind("VRM2_UI_PROBE=", 0) == 0) e = "VRM2_UI_PROBE=" + home_ + "/probe-again";
   Child second;
   if (!second.Start({BuildDir() + "/bin/vrm2"}, env, home_ + "/terminal-again.out")) return false;
-  return second.WaitExit(testwait::Budget(bound)).has_value();
+  return second.WaitExit(bound).has_value();
 }
 
 std::vector<std::string> Terminal::ProgramEnvironment() {

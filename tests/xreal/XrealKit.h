@@ -55,6 +55,7 @@ class Child {
   bool Running();
   // Waits for the process to end (at most `bound`); its exit code, or nullopt when it still runs.
   std::optional<int> WaitExit(std::chrono::milliseconds bound);
+  std::optional<int> WaitExit(testwait::Stretched) = delete;  // the bound is a quiet one: it is stretched here
   // SIGTERM, then SIGKILL when it does not end within a few seconds.
   void Stop();
   // The same for the process and every process it started in its group (a window manager started
@@ -266,10 +267,12 @@ class BrokerProgram {
   demo::BrokerPorts Ports() const;
   // One admin command; its reply line ("ok ..." or "error: ..."), nullopt when none came in time.
   std::optional<std::string> Admin(const std::string& line, std::chrono::milliseconds bound = 20s);
+  std::optional<std::string> Admin(const std::string& line, testwait::Stretched) = delete;
 
  private:
   // The next whole line of its output, at most `bound` from now.
   std::optional<std::string> ReadLine(std::chrono::milliseconds bound);
+  std::optional<std::string> ReadLine(testwait::Stretched) = delete;
   void ClosePipes();
   std::vector<std::string> args_;
   std::string log_;
@@ -292,6 +295,7 @@ class Terminal {
   // that start has ended (it hands the running program its activation); false when it did not end
   // within `bound`.
   bool StartAgain(std::chrono::milliseconds bound = 60s);
+  bool StartAgain(testwait::Stretched) = delete;
   // The interface language the next Start begins in (0, 1, 2), stored as the user's choice;
   // -1 (the default) leaves the program to choose.
   void SetStartLanguage(int language) { language_ = language; }
@@ -301,8 +305,10 @@ class Terminal {
   // Asks the running program where its windows are; nullopt when it does not answer in time
   // (it ended or hangs).
   std::optional<UiLayout> Layout(std::chrono::milliseconds bound = 30s);
+  std::optional<UiLayout> Layout(testwait::Stretched) = delete;
   // Asks again until `done` holds for the answer (at most `bound`); the last answer that held.
   std::optional<UiLayout> WaitFor(const std::function<bool(const UiLayout&)>& done, std::chrono::milliseconds bound = 60s);
+  std::optional<UiLayout> WaitFor(const std::function<bool(const UiLayout&)>& done, testwait::Stretched) = delete;
   // The same until `deadline`, a moment already worked out from a budget (not stretched again).
   std::optional<UiLayout> WaitUntil(const std::function<bool(const UiLayout&)>& done,
                                     std::chrono::steady_clock::time_point deadline);
@@ -376,6 +382,7 @@ std::string ShotFolder();
 // Looks at `holds` until it is true (at most `bound`, looking again every few milliseconds), for
 // what no program's answer tells; false when the bound passed first.
 bool WaitUntil(const std::function<bool()>& holds, std::chrono::milliseconds bound);
+bool WaitUntil(const std::function<bool()>& holds, testwait::Stretched) = delete;
 
 // What a browser shows for `url` (an http address on this machine), following redirects: the
 // final status and the page's <title>; status 0 when nothing answered.
@@ -453,6 +460,7 @@ class XrealTest : public ::testing::Test {
   // across a turn of the program's event loop (an answer to a layout request), so paints it had
   // queued are done. False when that did not happen within `bound`.
   bool WaitDrawn(const QRect& area, const QImage& before, double share = 0.5, std::chrono::milliseconds bound = 30s);
+  bool WaitDrawn(const QRect& area, const QImage& before, double share, testwait::Stretched) = delete;
   // Waits until the program has taken all the input sent to it so far: the middle button pressed
   // after that input shows held in its answer (the window system hands input over in order), and
   // once it is released again the program has gone round its loop once more, so what the input
@@ -460,13 +468,16 @@ class XrealTest : public ::testing::Test {
   // picture it does nothing (over a text box the toolkit may paste). False when that did not
   // happen within `bound`.
   bool WaitInputTaken(std::chrono::milliseconds bound = 30s);
+  bool WaitInputTaken(testwait::Stretched) = delete;
   // Waits until the window manager has dealt with every request and event that reached it before
   // the call (it answers a frame-extents request of a window of the test's own); true at once
   // without a window manager. False when it did not answer within `bound`.
   bool WaitManagerSettled(std::chrono::milliseconds bound = 30s);
+  bool WaitManagerSettled(testwait::Stretched) = delete;
   // A click on the entry of the open pop-up whose text `match` takes; false when no pop-up with
   // such an entry opened (within `bound`).
   bool ChooseFromPopup(const std::function<bool(const QString&)>& match, std::chrono::milliseconds bound = 10s);
+  bool ChooseFromPopup(const std::function<bool(const QString&)>& match, testwait::Stretched) = delete;
   // Starts a built program of the suite's own (bin/<name>, the updater) on the test's display with
   // `args`, its output to a log beside the pictures. False when it could not start.
   bool StartBuiltProgram(Child& child, const std::string& name, const std::vector<std::string>& args);
@@ -507,6 +518,7 @@ class XrealTest : public ::testing::Test {
   void TypePassword(const std::string& password);
   // True once the main frame is up and the login window gone.
   std::optional<UiLayout> WaitForMainFrame(std::chrono::milliseconds bound = 90s);
+  std::optional<UiLayout> WaitForMainFrame(testwait::Stretched) = delete;
   // Starts the terminal and logs 80001 in with the pointer and the keys; fails the test unless the
   // main frame comes up.
   void LogInToMainFrame();

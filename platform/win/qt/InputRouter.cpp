@@ -638,6 +638,8 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
 }
 
 QWidget* CInputRouter::HiddenWindowWidget(QObject* window) {
+  // Only a window that is itself hidden is looked up: a shown one, every press's case, walks nothing.
+  if (!window->isWindowType() || static_cast<QWindow*>(window)->isVisible()) return nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->windowHandle() == window && !top->isVisible() && NativeWindow::OfWidget(top)) return top;
   return nullptr;

@@ -15,7 +15,7 @@ namespace {
 
 // Measuring goes through Qt's shaper, which costs more than drawing the text; every paint asks
 // the same few fonts for the same short texts (axis labels, titles, read-out rows), so the
-// answers are kept per font. Both tables are emptied if they ever grow large.
+// answers are kept per font. Both tables are emptied if they ever grow large (kTextExtentsKept).
 class QtTextMetrics : public ITextMetrics {
  public:
   SIZE Extent(const LOGFONTW& lf, std::u16string_view text) override {
@@ -24,9 +24,19 @@ class QtTextMetrics : public ITextMetrics {
     if (auto it = font.extents.find(text); it != font.extents.end()) return it->second;
     QString s = QString::fromUtf16(text.data(), qsizetype(text.size()));
     const SIZE size{LONG(font.metrics.horizontalAdvance(s)), LONG(font.metrics.height())};
-    if (font.extents.size() >= kTextMetricsTexts) font.extents.clear();
+    // The bound is of every font's answers together: the texts of a ticking market are new all
+    // day (times, prices, volumes), and a bound per font would let each fill its own.
+    if (held_ >= kTextExtentsKept) {
+      for (auto& [key, each] : fonts_) each->extents.clear();
+      held_ = 0;
+    }
     font.extents.emplace(std::u16string(text), size);
+    ++held_;
     return size;
+  }
+  std::size_t Held() {
+    std::lock_guard<std::mutex> g(lock_);
+    return held_;
   }
   TEXTMETRICW Metrics(const LOGFONTW& lf) override {
     std::lock_guard<std::mutex> g(lock_);
@@ -38,7 +48,6 @@ class QtTextMetrics : public ITextMetrics {
 
  private:
   static constexpr std::size_t kTextMetricsFonts = 256;
-  static constexpr std::size_t kTextMetricsTexts = 4096;
   // Texts are looked up by view: a measurement makes no string unless it is new.
   struct TextHash {
     using is_transparent = void;
@@ -63,7 +72,7 @@ class QtTextMetrics : public ITextMetrics {
   FontEntry& Lookup(const LOGFONTW& lf) {
     std::string key = vgdi::FontKeyOf(lf);
     if (auto it = fonts_.find(key); it != fonts_.end()) return *it->second;
-    if (fonts_.size() >= kTextMetricsFonts) fonts_.clear(), last_ = nullptr;
+    if (fonts_.size() >= kTextMetricsFonts) fonts_.clear(), last_ = nullptr, held_ = 0;
     const QFont qfont = vgdi::QFontOf(lf);
     auto entry = std::make_unique<FontEntry>(qfont);
     const QFontMetrics& fm = entry->metrics;
@@ -87,6 +96,7 @@ class QtTextMetrics : public ITextMetrics {
   std::mutex lock_;
   std::unordered_map<std::string, std::unique_ptr<FontEntry>> fonts_;
   FontEntry* last_ = nullptr;  // the entry of lastFont_, in fonts_
+  std::size_t held_ = 0;       // answers of every font
   LOGFONTW lastFont_{};
 };
 
@@ -105,6 +115,8 @@ ITextMetrics& TextMetrics() {
 }
 
 void SetTextMetrics(ITextMetrics* provider) { g_provider = provider; }
+
+std::size_t TextExtentsHeld() { return DefaultMetrics().Held(); }
 
 TEXTMETRICW FixedTextMetrics::Metrics(const LOGFONTW& font) {
   TEXTMETRICW tm;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "platform/win/qt/GdiTypes.h"
@@ -30,6 +31,11 @@ inline int FitByExtents(ITextMetrics& metrics, const LOGFONTW& font, std::u16str
 // another). The provider stays owned by the caller; null restores the default.
 ITextMetrics& TextMetrics();
 void SetTextMetrics(ITextMetrics* provider);
+
+// The most measurements the Qt provider keeps, of every font together; past it they are
+// forgotten and measured again. How many it holds now.
+inline constexpr std::size_t kTextExtentsKept = 8192;
+std::size_t TextExtentsHeld();
 
 // Every UTF-16 unit advances the same width; the cell height is fixed. Makes text
 // layouts independent of installed fonts.

@@ -13,10 +13,9 @@
 
 namespace {
 
-// Bounds of the table: fonts, and texts per font. A table past its bound is emptied, which
-// costs one repaint's shaping.
+// The bound of the table's fonts. A table past a bound is emptied, which costs one repaint's
+// shaping.
 constexpr std::size_t kTextRunFonts = 64;
-constexpr std::size_t kTextRunTexts = 8192;
 
 struct TextRunStringHash {
   using is_transparent = void;
@@ -33,6 +32,7 @@ struct TextRunFont {
 struct TextRunTable {
   std::vector<std::unique_ptr<TextRunFont>> fonts;
   TextRunFont* last = nullptr;  // the font of the previous call: a paint draws runs of few fonts
+  std::size_t held = 0;         // runs of every font
   std::size_t laidOut = 0;
 };
 
@@ -42,6 +42,7 @@ void ClearGuiThreadTextRuns() {
   TextRunTable& table = TextRunTableOfThread();
   table.fonts.clear();
   table.last = nullptr;
+  table.held = 0;
 }
 
 TextRunTable& TextRunTableOfThread() {
@@ -67,7 +68,7 @@ TextRunFont& TextRunFontOf(TextRunTable& table, const LOGFONTW& lf, const QFont&
     return *table.last;
   for (const auto& f : table.fonts)
     if (TextRunSameFont(*f, lf, charExtra)) return *(table.last = f.get());
-  if (table.fonts.size() >= kTextRunFonts) table.fonts.clear();
+  if (table.fonts.size() >= kTextRunFonts) table.fonts.clear(), table.held = 0;
   auto made = std::make_unique<TextRunFont>();
   made->lf = lf;
   made->charExtra = charExtra;
@@ -85,14 +86,22 @@ TextRunRef CachedTextRun(const LOGFONTW& lf, const QFont& font, int charExtra, s
   TextRunTable& table = TextRunTableOfThread();
   TextRunFont& f = TextRunFontOf(table, lf, font, charExtra);
   if (auto it = f.runs.find(text); it != f.runs.end()) return {f.font, it->second};
-  if (f.runs.size() >= kTextRunTexts) f.runs.clear();
+  // The bound is of the whole table: a font's own would let every font fill its share, and the
+  // texts of a ticking market are new all day (times, prices, volumes).
+  if (table.held >= kTextRunsKept) {
+    for (const auto& each : table.fonts) each->runs.clear();
+    table.held = 0;
+  }
   QStaticText run(QString::fromUtf16(text.data(), qsizetype(text.size())));
   run.setTextFormat(Qt::PlainText);
   run.prepare(QTransform(), f.font);
   ++table.laidOut;
+  ++table.held;
   return {f.font, f.runs.emplace(std::u16string(text), std::move(run)).first->second};
 }
 
 std::size_t TextRunsLaidOut() { return TextRunTableOfThread().laidOut; }
+
+std::size_t TextRunsHeld() { return TextRunTableOfThread().held; }
 
 }  // namespace vgdi

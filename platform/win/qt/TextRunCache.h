@@ -21,6 +21,10 @@ struct TextRunRef {
   const QStaticText& run;
 };
 
+// The most runs a thread's table keeps, of every font together (about half a kilobyte each, the
+// glyphs with them): a screenful of texts is far fewer, and a table past it is emptied.
+inline constexpr std::size_t kTextRunsKept = 8192;
+
 // The laid-out run of `text` in `font` (the Qt font of `lf`) with `charExtra` pixels after every
 // character. The references stay valid until the next call on the same thread. UI use: each
 // thread keeps its own table.
@@ -28,5 +32,7 @@ TextRunRef CachedTextRun(const LOGFONTW& lf, const QFont& font, int charExtra, s
 
 // How many runs were laid out (a miss of the table) on this thread, since it started.
 std::size_t TextRunsLaidOut();
+// How many runs this thread's table holds now.
+std::size_t TextRunsHeld();
 
 }  // namespace vgdi
