@@ -103,6 +103,16 @@ class CInputRouter : public QObject {
   // under a still pointer. Unless the pointer moves meanwhile, the window under it gets a mouse move
   // there, as the desktop gives one, so that what it keeps from moves (a button's hover) is set.
   void OnEnter(QWidget* receiver, QEvent* e);
+  // The window system activated `n` on its own (the program coming back from another program's
+  // window): when the window the program had active last is one `n` owns, that window is asked for
+  // the activation instead (true; `n` does not become active).
+  bool HandOnReturningActivation(NativeWindow* n);
+  // Top-level window `n` is the active one as the window system activated it: the focus it had goes
+  // back, WM_ACTIVATE.
+  void TakeActivation(NativeWindow* n);
+  // The top-level window of the program active last that is still on the screen, enabled and takes
+  // the keyboard, leaving out those `skip` takes; null for none.
+  NativeWindow* LastActiveShown(const std::function<bool(NativeWindow*)>& skip) const;
   // The window `owner` hands an activation to while it is disabled; null for none.
   NativeWindow* ActivePopupOf(NativeWindow* owner) const;
   // A press was delivered to `pressed`: when its top-level window is not the active one, remembers
@@ -156,6 +166,16 @@ class CInputRouter : public QObject {
   HWND capture_ = nullptr;
   HWND active_ = nullptr;
   HWND previousActive_ = nullptr;  // the active window before the program made another one active
+  // The window whose returning activation the program handed on (HandOnReturningActivation), until
+  // another window than it and the one it handed to is activated or a press in it takes it back.
+  HWND handedOnFrom_ = nullptr;
+  HWND handedTo_ = nullptr;
+  bool handOverPending_ = false;  // the activation of handedTo_ is not asked for yet
+  // The window a hand-over asked the activation for before a press took it back.
+  HWND staleHandOver_ = nullptr;
+  // The window whose stale activation the program turned back: the toolkit's focus in it does not
+  // move the keyboard.
+  HWND refusedActivation_ = nullptr;
   // When each top-level window was last activated (a count of activations).
   std::map<HWND, quint64> activations_;
   quint64 activationCount_ = 0;
