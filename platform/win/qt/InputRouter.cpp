@@ -249,6 +249,8 @@ void CInputRouter::Forget(HWND h) {
   if (handedOnFrom_ == h || handedTo_ == h) handedOnFrom_ = handedTo_ = nullptr, handOverPending_ = false;
   if (staleHandOver_ == h) staleHandOver_ = nullptr;
   if (refusedActivation_ == h) refusedActivation_ = nullptr;
+  if (passedTo_ == h) passedTo_ = nullptr;
+  if (supersededPass_ == h) supersededPass_ = nullptr;
   if (sizeMove_.hwnd == h) sizeMove_ = SizeMove{};
   if (pressFocus_.top == h || pressFocus_.focus == h) pressFocus_ = PressFocus{};
   std::erase_if(pressesInHandler_, [h](const LastPress& p) { return p.hwnd == h; });
@@ -264,8 +266,8 @@ void CInputRouter::PassActivation(HWND gone) {
     return top->isVisible() && top->isEnabled() && !top->isMinimized();
   };
   // The window of the program that was active before it, when it is still on the screen (a dialog
-  // opened from the floating order panel gives the keyboard back to the panel, not to the frame its
-  // hidden owner belongs to); else its owner; else the main window.
+  // opened from the floating order panel gives the keyboard back to the panel, not to the frame that
+  // owns the dialog); else its owner; else the main window.
   NativeWindow* next = LastActiveShown([gone](NativeWindow* c) { return c->hwnd == gone || c->OwnedBy(gone); });
   if (!takes(next)) next = n ? N(GetAncestorWindow(n->parent)) : nullptr;
   if (!takes(next)) {
@@ -274,6 +276,7 @@ void CInputRouter::PassActivation(HWND gone) {
   }
   if (!takes(next)) return;
   active_ = next->hwnd;
+  passedTo_ = next->hwnd;
   next->widget->window()->activateWindow();
 }
 
@@ -718,6 +721,7 @@ NativeWindow* CInputRouter::ActivePopupOf(NativeWindow* owner) const {
 
 void CInputRouter::TakeActivation(NativeWindow* n) {
   refusedActivation_ = nullptr;
+  if (passedTo_ == n->hwnd) passedTo_ = nullptr;
   if (n->hwnd != handedTo_) handedOnFrom_ = handedTo_ = nullptr, handOverPending_ = false;
   activations_[n->hwnd] = ++activationCount_;
   // As the desktop tells it: the window that had the activation before this one, if any (the
@@ -770,6 +774,7 @@ bool CInputRouter::HandOnReturningActivation(NativeWindow* n) {
     handOverPending_ = false;
     NativeWindow* t = N(to);
     if (!t || !t->widget || !t->widget->isVisible()) return;
+    passedTo_ = to;
     HandKeyboardFocusTo(t->widget);
     t->widget->activateWindow();
   });
@@ -1122,7 +1127,17 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
           return;
         }
       }
-      if (w->isWindow() && Active() == n->hwnd) staleHandOver_ = nullptr;
+      if (w->isWindow() && n->hwnd == supersededPass_) {
+        // The activation handed on as a window went, carried out after the program had made another
+        // window active: the program's later choice stands.
+        supersededPass_ = nullptr;
+        if (NativeWindow* a = N(Active()); a && a != n && a->widget && a->widget->isVisible()) {
+          refusedActivation_ = n->hwnd;
+          a->widget->activateWindow();
+          return;
+        }
+      }
+      if (w->isWindow() && Active() == n->hwnd) staleHandOver_ = supersededPass_ = nullptr;
       if (w->isWindow() && HandOnReturningActivation(n)) return;
       if (w->isWindow()) TakeActivation(n);
       break;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <map>
 #include <vector>
 
@@ -43,6 +44,9 @@ class CInputRouter : public QObject {
   void SetActive(HWND h) {
     if (h != active_) previousActive_ = active_;
     active_ = h;
+    // The program chose another window before the activation handed on was carried out (or asked for).
+    if (passedTo_ && h != passedTo_) supersededPass_ = std::exchange(passedTo_, nullptr);
+    if (handOverPending_ && h != handedTo_) handOverPending_ = false, handedOnFrom_ = handedTo_ = nullptr;
   }
   // A press on a caption or edge (or a sent WM_NCLBUTTONDOWN): the window follows the pointer.
   void StartSizeMove(HWND h, int hit);
@@ -64,9 +68,9 @@ class CInputRouter : public QObject {
   // focus moving to another window (Tab, the program), HandedByActivation() names it.
   void NoteHandedByActivation(HWND h) { handedByActivation_ = h; }
   HWND HandedByActivation() const { return handedByActivation_; }
-  // Top-level window `gone` is being hidden or destroyed: when it is the active window, its owner
-  // becomes active (the main window when the owner cannot be), so the keyboard stays with the
-  // program rather than falling to no window at all.
+  // Top-level window `gone` is being hidden or destroyed: when it is the active window, the window
+  // of the program active before it becomes active (its owner, else the main window, when there is
+  // none on the screen), so the keyboard stays with the program rather than falling to no window.
   void PassActivation(HWND gone);
   // Top-level window `iconic` was minimised: when it or a window it owns is the active window, the
   // window of the program active last before it that is still on the screen (and not one it owns)
@@ -176,6 +180,10 @@ class CInputRouter : public QObject {
   // The window whose stale activation the program turned back: the toolkit's focus in it does not
   // move the keyboard.
   HWND refusedActivation_ = nullptr;
+  // The window PassActivation asked the activation for, until it is carried out; once the program
+  // makes another window active meanwhile, superseded (its activation is turned back).
+  HWND passedTo_ = nullptr;
+  HWND supersededPass_ = nullptr;
   // When each top-level window was last activated (a count of activations).
   std::map<HWND, quint64> activations_;
   quint64 activationCount_ = 0;
