@@ -3,7 +3,10 @@
 // to the window active before it; a window hidden or moved away with the keyboard gives it to no box
 // nobody clicked; a press into a box of a window that is not active yet keeps that box's focus
 // through the window's activation; a window disabled by a box it owns hands its activation to the
-// box, never to a tip or a window shown without activation beside it. In a dialog, Return on a push
+// box, never to a tip or a window shown without activation beside it. A program brought back, the
+// desktop activating the owner of the modeless window it had active last, gives that window the
+// keyboard again (a press into the owner keeps the owner); a window that goes gives the activation to
+// the window active before it, unless the program has chosen another meanwhile. In a dialog, Return on a push
 // button that holds the keyboard is that button's click, elsewhere the dialog's default action; a
 // dialog activated again (a box it owned closed) gives its box the keyboard with the whole text
 // selected, one activated by a press into a box keeps the caret where the press put it; a floating
@@ -267,6 +270,31 @@ std::string DialogOfAHiddenOwnerGoes(bool destroy) {
   const HWND active = ::GetActiveWindow(), f = ::GetFocus();
   return std::string(active == panel.m_hWnd ? "the panel" : active == frame.m_hWnd ? "the frame" : "another window") +
          " active, keys in " + (f == list.m_hWnd ? "its list" : f == frame.m_hWnd ? "the frame" : "another window");
+}
+
+// The frame, a panel it owns (active after it) and a dialog the frame owns, active last; the dialog
+// goes and, before the window system has carried out the activation that hands on, the program makes
+// the frame active itself. Which window is active once the window system is done.
+std::string ProgramChoosesAfterADialogWent() {
+  RecordingWnd frame;
+  CWnd panel, dialog;
+  if (!frame.CreatePopup({0, 0, 600, 400}) ||
+      !panel.CreateEx(0, nullptr, u"panel", WS_POPUP, 300, 200, 300, 200, frame.m_hWnd, 0) ||
+      !dialog.CreateEx(0, nullptr, u"dialog", WS_POPUP, 200, 150, 200, 100, frame.m_hWnd, 0))
+    return "not created";
+  frame.SetForegroundWindow();
+  WaysSettle();
+  panel.ShowWindow(SW_SHOWNORMAL);
+  panel.SetForegroundWindow();
+  WaysSettle();
+  dialog.ShowWindow(SW_SHOWNORMAL);
+  dialog.SetForegroundWindow();
+  WaysSettle();
+  dialog.ShowWindow(SW_HIDE);
+  frame.SetActiveWindow();
+  WaysSettle();
+  const HWND active = ::GetActiveWindow();
+  return active == frame.m_hWnd ? "the frame" : active == panel.m_hWnd ? "the panel" : "another window";
 }
 
 // The frame has the keyboard, a tip of its own on the screen (and, with `notice`, a window of its own
@@ -534,6 +562,9 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
        "was opened from, is active again with its list's keyboard, not the frame",
        [] { return DialogOfAHiddenOwnerGoes(false); }, "the panel active, keys in its list"},
       {"... (destroyed)", [] { return DialogOfAHiddenOwnerGoes(true); }, "the panel active, keys in its list"},
+      {"... the program makes the frame active itself before that activation is carried out: the program's "
+       "choice stands",
+       [] { return ProgramChoosesAfterADialogWent(); }, "the frame"},
       {"Return in a box is the dialog's default action", [] { return ReturnAfterTabs(0); }, "confirmed"},
       {"Return on the focused default button is its click", [] { return ReturnAfterTabs(2); }, "confirmed"},
       {"Return on a focused 取消 is its click: the dialog cancels, its default action does not run",
