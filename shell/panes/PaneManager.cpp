@@ -33,6 +33,9 @@ CPaneManager::CPaneManager() { g_paneManager = this; }
 
 CPaneManager::~CPaneManager() {
   if (g_paneManager == this) g_paneManager = nullptr;
+  // The floating window and its controller outlive the view this host is part of.
+  if (m_pFloatWnd && m_pFloatWnd->m_pController) m_pFloatWnd->m_pController->ForgetHost(this);
+  m_pFloatWnd = nullptr;
   if (m_hWnd) CUiProbe::SetSpotSource(m_hWnd, nullptr);
 }
 
