@@ -19,6 +19,7 @@
 #include "formula/dialogs/KlineDlgEditScreenStock.h"
 #include "formula/dialogs/KlineIndicatorsManage.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 
 namespace {
 
@@ -133,16 +134,20 @@ TEST_F(FormulaKeysTableTest, EachWindowByTheKeys) {
     clash.confirm = Clash::kOverwriteId, clash.cancel = Clash::kSkipId;
     rows.push_back(clash);
   }
-  rows.push_back(Row{"CDlgZhibiaoSetting", "", [this] {
-                       CDlgZhibiaoSetting d;
-                       d.m_pParentWnd = &parent;
-                       return keystable::Ran(d.DoModal());
-                     },
-                     {CDlgZhibiaoSetting::kAllListId, CDlgZhibiaoSetting::kShownListId, IDOK, IDCANCEL,
-                      CDlgZhibiaoSetting::kSearchId, CDlgZhibiaoSetting::kShowAllId,
-                      CDlgZhibiaoSetting::kShowSelectedId, CDlgZhibiaoSetting::kHideSelectedId,
-                      CDlgZhibiaoSetting::kHideAllId, CDlgZhibiaoSetting::kRestoreId,
-                      CDlgZhibiaoSetting::kSearchEditId}});
+  {
+    Row strip{"CDlgZhibiaoSetting", "", [this] {
+                CDlgZhibiaoSetting d;
+                d.m_pParentWnd = &parent;
+                return keystable::Ran(d.DoModal());
+              },
+              {CDlgZhibiaoSetting::kAllListId, CDlgZhibiaoSetting::kShownListId, IDOK, IDCANCEL,
+               CDlgZhibiaoSetting::kSearchId, CDlgZhibiaoSetting::kShowAllId, CDlgZhibiaoSetting::kShowSelectedId,
+               CDlgZhibiaoSetting::kHideSelectedId, CDlgZhibiaoSetting::kHideAllId, CDlgZhibiaoSetting::kRestoreId,
+               CDlgZhibiaoSetting::kSearchEditId}};
+    // Return in the search box searches.
+    strip.boxClicks = {{CDlgZhibiaoSetting::kSearchEditId, CDlgZhibiaoSetting::kSearchId}};
+    rows.push_back(strip);
+  }
   {
     using Manage = CKlineIndicatorsManage;
     Row manage{"CKlineIndicatorsManage", "", Modal<Manage>(),
@@ -151,6 +156,7 @@ TEST_F(FormulaKeysTableTest, EachWindowByTheKeys) {
     rows.push_back(manage);
   }
   for (const Row& row : rows) keystable::CheckRow(row);
+  wordstable::CheckRows(rows);
 }
 
 }  // namespace

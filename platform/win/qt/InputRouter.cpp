@@ -263,7 +263,7 @@ void CInputRouter::PassActivation(HWND gone) {
   const auto takes = [gone](NativeWindow* c) {
     if (!c || !c->widget || c->hwnd == gone) return false;
     QWidget* top = c->widget->window();
-    return top->isVisible() && top->isEnabled() && !top->isMinimized();
+    return top->isVisible() && top->isEnabled() && !IsIconic(GetAncestorWindow(c->hwnd));
   };
   // The window of the program that was active before it, when it is still on the screen (a dialog
   // opened from the floating order panel gives the keyboard back to the panel, not to the frame that
@@ -286,7 +286,7 @@ NativeWindow* CInputRouter::LastActiveShown(const std::function<bool(NativeWindo
   for (NativeWindow* c : NativeWindow::All()) {
     if (c->IsChild() || !c->widget || !c->widget->isWindow() || (c->style & WS_DISABLED) || skip(c)) continue;
     const QWidget* top = c->widget;
-    if (!top->isVisible() || top->isMinimized() || !NativeWindow::TakesKeyboard(top)) continue;
+    if (!top->isVisible() || IsIconic(c->hwnd) || !NativeWindow::TakesKeyboard(top)) continue;
     const auto seen = activations_.find(c->hwnd);
     if (seen != activations_.end() && seen->second > latest) latest = seen->second, last = c;
   }
@@ -763,7 +763,7 @@ bool CInputRouter::HandOnReturningActivation(NativeWindow* n) {
   NativeWindow* last = N(Active());
   if (!last || !last->widget || !last->OwnedBy(n->hwnd) || last->IsChild() || (last->style & WS_DISABLED)) return false;
   QWidget* top = last->widget;
-  if (!top->isWindow() || !top->isVisible() || top->isMinimized() || !NativeWindow::TakesKeyboard(top)) return false;
+  if (!top->isWindow() || !top->isVisible() || IsIconic(last->hwnd) || !NativeWindow::TakesKeyboard(top)) return false;
   handedOnFrom_ = n->hwnd;
   handedTo_ = last->hwnd;
   handOverPending_ = true;
@@ -914,9 +914,9 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
   bool press = e->type() == QEvent::KeyPress;
   NativeWindow* n = NativeWindow::Owning(receiver);
   if (!n) {
-    // The toolkit's own windows (a message box, a file dialog) take a held Return once, as the
-    // program's dialogs do: its repeats answer nothing.
-    if (press && repeat && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    // The toolkit's own windows (a message box, a file dialog) take a held Return or Escape once,
+    // as the program's windows do: its repeats neither answer nor close anything.
+    if (press && repeat && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)) {
       e->accept();
       return true;
     }
@@ -945,6 +945,13 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
   }
   bool alt = keys.IsDown(VK_MENU) && vk != VK_MENU;
   bool sys = alt || vk == VK_MENU || vk == VK_F10;
+  if (press && repeat && vk && !RepeatActs(h, vk, e, alt)) {
+    // One place for every key command: a held key's repeat closes, opens, starts or confirms
+    // nothing (a held Escape closes one window, a held hot key acts once); the keys whose repeat
+    // is their use, and the characters a box types, go on.
+    e->accept();
+    return true;
+  }
   bool pass = true, swallowed = false;
   const HWND focusBefore = Focus();
   if (press && vk) lastInputKey_ = true;
@@ -981,9 +988,26 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
   // Keys that move the keyboard (Tab, the arrows of a group, a key that opens a window) show the
   // keyboard's cues in the window it is in now.
   if (press && vk && Focus() && (Focus() != focusBefore || vk == VK_TAB)) ShowKeyboardCues(Focus(), true);
+  // A key with Alt is a system key: the toolkit's box would type its letter, a box on the desktop
+  // types nothing (Alt and a letter are the menu's or a hot key's).
+  if (press && alt && n->IsQtControl() && !e->text().isEmpty()) pass = false;
   if (pass && !swallowed && IsWindow(h) && NativeWindow::Find(h) == n && n->IsQtControl()) return false;
   e->accept();
   return true;
+}
+
+bool CInputRouter::RepeatActs(HWND target, int vk, const QKeyEvent* e, bool alt) {
+  if (KeyRepeatIsItsUse(vk)) return true;
+  // A box that takes characters types the key's own again (a held letter, a multi-line box's
+  // Return); not a chord with Ctrl or Alt, nor a key without a character.
+  const QString text = e->text();
+  if (alt || (e->modifiers() & Qt::ControlModifier) || text.isEmpty() || (!text.at(0).isPrint() && vk != VK_RETURN))
+    return false;
+  MSG m{};
+  m.hwnd = target, m.message = WM_KEYDOWN, m.wParam = WPARAM(vk);
+  const UINT code = UINT(SendMessageW(target, WM_GETDLGCODE, WPARAM(vk), LPARAM(&m)));
+  if (vk == VK_RETURN) return (code & DLGC_HASSETSEL) && (code & DLGC_WANTALLKEYS);
+  return (code & (DLGC_HASSETSEL | DLGC_WANTCHARS)) != 0;
 }
 
 void CInputRouter::ShowKeyboardCues(HWND in, bool shown) {
@@ -1074,16 +1098,6 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
   if (!n) return;
   switch (e->type()) {
     case QEvent::WindowStateChange:
-      if (w->isWindow()) {
-        // Whether a restore brings the window back maximised: decided as it becomes an icon (a
-        // window manager can report the icon without the maximised flag it keeps for it); a
-        // change while it stays an icon leaves that as it was.
-        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
-        if (!w->isMinimized()) n->restoreMaximized = false;
-        else if (!(old & Qt::WindowMinimized)) n->restoreMaximized = (old & Qt::WindowMaximized) != 0;
-      }
-      n->SyncGeometry();
-      break;
     case QEvent::Resize:
     case QEvent::Move:
       n->SyncGeometry();
