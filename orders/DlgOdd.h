@@ -121,6 +121,7 @@ class CDlgOdd : public IBaseSkinDialog, public IDlgOdd {
   void OpenModifyOrder(const VRM2_DATA_ORDER& order, int kind) override { OpenModifyOrder(&order, kind); }
   void UpdateMarginForLots() override;
   void ClearProductBox() override;
+  bool WaitsForAnswer() const override { return m_nSubmitState == 1; }
   void OnMarketOrderResult(const VRM2_CHICANG_INDENT* position, int result, DWORD requestId) override;
   void OnPendingOrderResult(const VRM2_DATA_ORDER* order, int result, int modify, DWORD requestId) override;
   void LoadTexts() override;

@@ -76,6 +76,9 @@ class IDlgOdd : public IOrderDialogBase {
   virtual void UpdateMarginForLots() = 0;
   // Empties the product box (after an account switch the products are loaded anew).
   virtual void ClearProductBox() = 0;
+  // Whether the entry has sent a request and waits for the broker's answer (neither its input view
+  // nor its result view shows).
+  virtual bool WaitsForAnswer() const = 0;
   // End the submit state and show success or the failure text. A market order's success comes
   // with the display record of the position it opened; a failure has none. Every result entry
   // point takes the request id of the answer (0 when the answer carries none): a dialog takes only

@@ -60,8 +60,10 @@ void TellKLineViews(const VRM2_DATA_ORDER& order, int action) {
   GetTradeShellServices().NotifyKLineViewsOfCode(CodeOf(order.symbol), order.id, 7, action);
 }
 
-// The checks every opening of the order entry or the stop-loss dialog passes first.
-bool PassesOrderChecks(CPellantDlg& c, DWORD code) {
+// The checks every opening of the order entry or the stop-loss dialog passes first. `refills`: the
+// opening fills the order entry anew, which it may do while the entry itself is the dialog up and
+// waits for no answer.
+bool PassesOrderChecks(CPellantDlg& c, DWORD code, bool refills = false) {
   if (c.m_nSessionState[0] != sessionstate::kLoggedIn) {
     c.PostStatusText(TradeText(32024));
     return false;
@@ -76,7 +78,10 @@ bool PassesOrderChecks(CPellantDlg& c, DWORD code) {
     c.PostStatusText(GetOrderResultText(state));
     return false;
   }
-  if (!c.NoTradeDialogOpen()) {
+  const auto showing = [](const auto& d) { return d && d->ShowingFlag() == 1; };
+  const bool entryOnlyIdle = refills && showing(c.m_pDlgOdd) && !c.m_pDlgOdd->WaitsForAnswer() &&
+                             !showing(c.m_pDlgStopLose) && !showing(c.m_pDlgPingCang);
+  if (!c.NoTradeDialogOpen() && !entryOnlyIdle) {
     c.BringTradeDialogToTop();
     return false;
   }
@@ -125,7 +130,10 @@ int CheckTradeConnected() {
 
 void OpenOrderEntry(DWORD code, int direction, int flag, const std::string& symbol) {
   CPellantDlg* c = g_pPellantDlg;
-  if (!c || !PassesOrderChecks(*c, code) || !c->m_pDlgOdd) return;
+  // An entry open on its input or its result view is filled anew for the product asked for, as if
+  // it had been closed: a click on another product's price never leaves the old product's confirm
+  // under the trader's next Return.
+  if (!c || !PassesOrderChecks(*c, code, true) || !c->m_pDlgOdd) return;
   OrderOpenRequest request;
   request.symbol = symbol;
   request.flag = flag;

@@ -115,6 +115,7 @@ class NullDlgOdd : public NullOrderDialogOf<IDlgOdd> {
   void OpenModifyOrder(const VRM2_DATA_ORDER&, int) override {}
   void UpdateMarginForLots() override {}
   void ClearProductBox() override {}
+  bool WaitsForAnswer() const override { return false; }
   void OnMarketOrderResult(const VRM2_CHICANG_INDENT*, int, DWORD) override {}
   void OnPendingOrderResult(const VRM2_DATA_ORDER*, int, int, DWORD) override {}
   void LoadTexts() override {}

@@ -136,6 +136,8 @@ class FakeOrderDialogOdd : public FakeOrderDialog<NullDlgOdd> {
          std::to_string(r.productCode));
   }
   void FocusPriceEdit() override { Note("focus"); }
+  bool WaitsForAnswer() const override { return waiting; }
+  bool waiting = false;  // it sent a request and waits for the answer
   void UpdateMarginForLots() override { Note("margin"); }
   void LoadTexts() override { Note("texts"); }
   void OpenModifyOrder(const VRM2_DATA_ORDER& o, int kind) override {

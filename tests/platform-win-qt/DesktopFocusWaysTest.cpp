@@ -3,7 +3,10 @@
 // to the window active before it; a window hidden or moved away with the keyboard gives it to no box
 // nobody clicked; a press into a box of a window that is not active yet keeps that box's focus
 // through the window's activation; a window disabled by a box it owns hands its activation to the
-// box, never to a tip or a window shown without activation beside it. In a dialog, Return on a push
+// box, never to a tip or a window shown without activation beside it. A program brought back, the
+// desktop activating the owner of the modeless window it had active last, gives that window the
+// keyboard again (a press into the owner keeps the owner); a window that goes gives the activation to
+// the window active before it, unless the program has chosen another meanwhile. In a dialog, Return on a push
 // button that holds the keyboard is that button's click, elsewhere the dialog's default action; a
 // dialog activated again (a box it owned closed) gives its box the keyboard with the whole text
 // selected, one activated by a press into a box keeps the caret where the press put it; a floating
@@ -201,6 +204,97 @@ std::string FloatedWindowHandsItsListTheKeysThenDocked() {
   const HWND f = ::GetFocus();
   if (::GetActiveWindow() != frame.m_hWnd) return "the frame is not active";
   return f == box.m_hWnd ? "the box" : f == list.m_hWnd ? "the list" : f == frame.m_hWnd ? "the frame" : "another window";
+}
+
+// The frame (two boxes of its own) owns a modeless window whose box has the keyboard; the user works
+// in another program and comes back: the window system activates the frame (a window manager leaves
+// the owned window out of its Alt+Tab list and activates its owner), or (`press`) the user presses
+// into the frame's second box first, as a bare X server hands the press before the activation. Which
+// window is active then, and where the keyboard is.
+std::string BroughtBack(bool press) {
+  TwoBoxWindow frame;
+  CWnd owned, ownedBox;
+  if (!frame.Create(100) || !owned.CreateEx(0, nullptr, u"form", WS_POPUP, 150, 150, 200, 100, frame.top.m_hWnd, 0) ||
+      !ownedBox.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, owned.m_hWnd, 3))
+    return "not created";
+  frame.top.SetForegroundWindow();
+  WaysSettle();
+  frame.first.SetFocus();
+  owned.ShowWindow(SW_SHOWNORMAL);
+  owned.SetForegroundWindow();
+  WaysSettle();
+  ownedBox.SetFocus();
+  WaysSettle();
+  if (::GetActiveWindow() != owned.m_hWnd) return "the owned window is not active";
+  QApplication::setActiveWindow(nullptr);
+  WaysSettle();
+  if (press) {
+    input::Press(frame.second.m_hWnd, 20, 12);
+    input::Release(frame.second.m_hWnd, 20, 12);
+  }
+  QApplication::setActiveWindow(input::Widget(frame.top.m_hWnd));
+  WaysSettle();
+  const HWND active = ::GetActiveWindow(), f = ::GetFocus();
+  return std::string(active == owned.m_hWnd ? "the owned window" : active == frame.top.m_hWnd ? "the frame" : "another window") +
+         " active, keys in " + (f == ownedBox.m_hWnd ? "its box" : frame.Named(f));
+}
+
+// The frame and a floating panel it owns (its list has the keyboard); a dialog owned by a hidden
+// window of the frame's (the trading side's) is opened from the panel and takes the keyboard, then
+// goes (hidden or destroyed). Which window is active then, and where the keyboard is.
+std::string DialogOfAHiddenOwnerGoes(bool destroy) {
+  RecordingWnd frame;
+  CWnd hidden, panel, list, dialog, box;
+  if (!frame.CreatePopup({0, 0, 600, 400}) ||
+      !hidden.CreateEx(0, nullptr, u"controller", WS_POPUP, 0, 0, 10, 10, frame.m_hWnd, 0) ||
+      !panel.CreateEx(0, nullptr, u"panel", WS_POPUP, 300, 200, 300, 200, frame.m_hWnd, 0) ||
+      !list.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 300, 200, panel.m_hWnd, 4) ||
+      !dialog.CreateEx(0, nullptr, u"stops", WS_POPUP, 200, 150, 200, 100, hidden.m_hWnd, 0) ||
+      !box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, dialog.m_hWnd, 5))
+    return "not created";
+  frame.SetForegroundWindow();
+  WaysSettle();
+  panel.ShowWindow(SW_SHOWNORMAL);
+  panel.SetForegroundWindow();
+  WaysSettle();
+  list.SetFocus();
+  dialog.ShowWindow(SW_SHOWNORMAL);
+  dialog.SetForegroundWindow();
+  WaysSettle();
+  box.SetFocus();
+  WaysSettle();
+  if (::GetActiveWindow() != dialog.m_hWnd) return "the dialog is not active";
+  if (destroy) dialog.DestroyWindow();
+  else dialog.ShowWindow(SW_HIDE);
+  WaysSettle();
+  const HWND active = ::GetActiveWindow(), f = ::GetFocus();
+  return std::string(active == panel.m_hWnd ? "the panel" : active == frame.m_hWnd ? "the frame" : "another window") +
+         " active, keys in " + (f == list.m_hWnd ? "its list" : f == frame.m_hWnd ? "the frame" : "another window");
+}
+
+// The frame, a panel it owns (active after it) and a dialog the frame owns, active last; the dialog
+// goes and, before the window system has carried out the activation that hands on, the program makes
+// the frame active itself. Which window is active once the window system is done.
+std::string ProgramChoosesAfterADialogWent() {
+  RecordingWnd frame;
+  CWnd panel, dialog;
+  if (!frame.CreatePopup({0, 0, 600, 400}) ||
+      !panel.CreateEx(0, nullptr, u"panel", WS_POPUP, 300, 200, 300, 200, frame.m_hWnd, 0) ||
+      !dialog.CreateEx(0, nullptr, u"dialog", WS_POPUP, 200, 150, 200, 100, frame.m_hWnd, 0))
+    return "not created";
+  frame.SetForegroundWindow();
+  WaysSettle();
+  panel.ShowWindow(SW_SHOWNORMAL);
+  panel.SetForegroundWindow();
+  WaysSettle();
+  dialog.ShowWindow(SW_SHOWNORMAL);
+  dialog.SetForegroundWindow();
+  WaysSettle();
+  dialog.ShowWindow(SW_HIDE);
+  frame.SetActiveWindow();
+  WaysSettle();
+  const HWND active = ::GetActiveWindow();
+  return active == frame.m_hWnd ? "the frame" : active == panel.m_hWnd ? "the panel" : "another window";
 }
 
 // The frame has the keyboard, a tip of its own on the screen (and, with `notice`, a window of its own
@@ -459,6 +553,18 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
        "active yet), not to a tip beside it",
        [] { return ActivationOfADisabledOwner(false); }, "the box"},
       {"... nor to a window shown without activation beside them", [] { return ActivationOfADisabledOwner(true); }, "the box"},
+      {"a program brought back, the desktop activating the owner of the modeless window it had active last: "
+       "that window is active again with the keyboard where it was, not the owner",
+       [] { return BroughtBack(false); }, "the owned window active, keys in its box"},
+      {"... a press into the owner that brought the activation makes the owner active, the box pressed with the keys",
+       [] { return BroughtBack(true); }, "the frame active, keys in second box"},
+      {"a dialog owned by a hidden window goes (hidden): the window active before it, the floating panel it "
+       "was opened from, is active again with its list's keyboard, not the frame",
+       [] { return DialogOfAHiddenOwnerGoes(false); }, "the panel active, keys in its list"},
+      {"... (destroyed)", [] { return DialogOfAHiddenOwnerGoes(true); }, "the panel active, keys in its list"},
+      {"... the program makes the frame active itself before that activation is carried out: the program's "
+       "choice stands",
+       [] { return ProgramChoosesAfterADialogWent(); }, "the frame"},
       {"Return in a box is the dialog's default action", [] { return ReturnAfterTabs(0); }, "confirmed"},
       {"Return on the focused default button is its click", [] { return ReturnAfterTabs(2); }, "confirmed"},
       {"Return on a focused 取消 is its click: the dialog cancels, its default action does not run",

@@ -117,13 +117,16 @@ TEST_F(OrdersTest, TheRefusalChainStopsAtTheFirstFailingCheck) {
       {"close only", {}, "203", {u"T30921"}, false},
       {"outside its validity", {}, "204", {u"T30918"}, false},
       {"unknown product", {}, "999", {u"T10027"}, false},
-      {"an order dialog is open", [this] { Odd().showing = 1; }, "101", {}, false},
+      {"the order entry is open waiting for the broker's answer", [this] { Odd().showing = 1, Odd().waiting = true; }, "101", {}, false},
+      {"the close dialog is open", [this] { Close().showing = 1; }, "101", {}, false},
+      {"the stops dialog is open", [this] { StopLoss().showing = 1; }, "101", {}, false},
+      {"the order entry is open on its input or result page: it is filled anew", [this] { Odd().showing = 1; }, "101", {}, true},
       {"every check passes", {}, "101", {}, true},
   };
   for (const auto& row : rows) {
     C().m_nSessionState[0] = sessionstate::kLoggedIn;
     SetNetState(3);
-    Odd().showing = 0;
+    Odd().showing = 0, Odd().waiting = false, Close().showing = 0, StopLoss().showing = 0;
     ShowWindow(Odd().GetTradeHwnd(), SW_HIDE);
     if (row.setup) row.setup();
     Calls();
@@ -133,9 +136,11 @@ TEST_F(OrdersTest, TheRefusalChainStopsAtTheFirstFailingCheck) {
     if (row.opened) {
       EXPECT_EQ(calls, (::Journal{"open XAUUSD 1 0.1 " + std::to_string(PackCode3("101")) + " order", "focus order"}));
     } else {
-      EXPECT_TRUE(calls.empty()) << row.name;
+      // Nothing opens; the dialog up is only brought to the top (the close dialog's own show).
+      const bool closeUp = Close().showing == 1;
+      EXPECT_EQ(calls, closeUp ? ::Journal{"show close"} : ::Journal{}) << row.name;
     }
-    if (Odd().showing) { EXPECT_TRUE(IsWindowVisible(Odd().GetTradeHwnd())) << "brought to the top"; }
+    if (Odd().showing && !row.opened) { EXPECT_TRUE(IsWindowVisible(Odd().GetTradeHwnd())) << "brought to the top"; }
   }
 }
 

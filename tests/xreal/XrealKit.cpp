@@ -682,6 +682,11 @@ void XServer::MaximiseAsTaskbar(unsigned long xid, bool maximised) {
                  long(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2});
 }
 
+void XServer::SetKeyboardFocus(unsigned long xid) {
+  XSetInputFocus(dpy_, xid, RevertToParent, CurrentTime);
+  XSync(dpy_, False);
+}
+
 // ---------------------------------------------------------------- layout
 
 QRect UiWindow::Rect() const {

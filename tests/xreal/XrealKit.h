@@ -158,6 +158,9 @@ class XServer {
   void ActivateAsTaskbar(unsigned long xid);
   void IconifyAsTaskbar(unsigned long xid);
   void MaximiseAsTaskbar(unsigned long xid, bool maximised);
+  // Gives X window `xid` the keyboard focus itself, as a program does where no window manager
+  // hands the focus out.
+  void SetKeyboardFocus(unsigned long xid);
   // A window of another program (a client of the test's own) shown on top of everything at `area`,
   // plain white; no window manager takes it in, so it stands exactly there. Its id once the server
   // shows it, 0 when it did not. DestroyWindow takes it away.

@@ -61,6 +61,35 @@ std::vector<QWidget*> MapTopLevels(const std::vector<QWidget*>& windows, bool ma
   return done;
 }
 
+bool HandKeyboardFocusTo(QWidget* top) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display || !top || !top->isWindow() || !top->isVisible() || !top->windowHandle()) return false;
+  const Window xid = Window(top->winId());
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, xid, &a) || a.map_state != IsViewable) return false;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  // Only a focus the program holds is handed on: one of its top-level windows or a window in one.
+  bool ours = false;
+  for (Window w = focus; w != None && w != PointerRoot && !ours;) {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->windowHandle() && t->isVisible() && Window(t->winId()) == w) ours = true;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (ours || !XQueryTree(display, w, &root, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    w = parent == root ? None : parent;
+  }
+  if (!ours) return false;
+  // CurrentTime: the program has no timestamp of the input the manager acted on, and the server
+  // takes the request as coming after the focus change it made.
+  XSetInputFocus(display, xid, RevertToParent, CurrentTime);
+  XFlush(display);
+  return true;
+}
+
 // ---------------------------------------------------------------- the window manager
 
 namespace {

@@ -31,3 +31,11 @@ void AnnounceOwner(QWidget* owned, QWidget* owner);
 // manager does to a minimised window and the windows it owns, done by the program on a bare X
 // server. Returns the widgets whose windows it took off or put back; off X it does nothing.
 std::vector<QWidget*> MapTopLevels(const std::vector<QWidget*>& windows, bool mapped);
+
+// Gives shown top-level window `top` the X keyboard focus while another window of the program holds
+// it, as a client whose window has the focus may move it among its own windows (ICCCM). The
+// toolkit's activation request alone is not enough there: it goes to the window manager as
+// _NET_ACTIVE_WINDOW stamped with the time of the last event the program saw, and a manager that has
+// given the focus since (its Alt+Tab, whose keys the program never sees) takes the request for an
+// older one and refuses it. False when the program holds no focus to hand on, or off X.
+bool HandKeyboardFocusTo(QWidget* top);

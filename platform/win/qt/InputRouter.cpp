@@ -18,6 +18,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/DesktopSession.h"
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/HeldKeys.h"
 #include "platform/win/qt/Keyboard.h"
@@ -245,6 +246,11 @@ void CInputRouter::Forget(HWND h) {
   activations_.erase(h);
   if (active_ == h) active_ = nullptr;
   if (previousActive_ == h) previousActive_ = nullptr;
+  if (handedOnFrom_ == h || handedTo_ == h) handedOnFrom_ = handedTo_ = nullptr, handOverPending_ = false;
+  if (staleHandOver_ == h) staleHandOver_ = nullptr;
+  if (refusedActivation_ == h) refusedActivation_ = nullptr;
+  if (passedTo_ == h) passedTo_ = nullptr;
+  if (supersededPass_ == h) supersededPass_ = nullptr;
   if (sizeMove_.hwnd == h) sizeMove_ = SizeMove{};
   if (pressFocus_.top == h || pressFocus_.focus == h) pressFocus_ = PressFocus{};
   std::erase_if(pressesInHandler_, [h](const LastPress& p) { return p.hwnd == h; });
@@ -259,29 +265,39 @@ void CInputRouter::PassActivation(HWND gone) {
     QWidget* top = c->widget->window();
     return top->isVisible() && top->isEnabled() && !IsIconic(GetAncestorWindow(c->hwnd));
   };
-  NativeWindow* next = n ? N(GetAncestorWindow(n->parent)) : nullptr;
+  // The window of the program that was active before it, when it is still on the screen (a dialog
+  // opened from the floating order panel gives the keyboard back to the panel, not to the frame that
+  // owns the dialog); else its owner; else the main window.
+  NativeWindow* next = LastActiveShown([gone](NativeWindow* c) { return c->hwnd == gone || c->OwnedBy(gone); });
+  if (!takes(next)) next = n ? N(GetAncestorWindow(n->parent)) : nullptr;
   if (!takes(next)) {
     CWnd* main = AfxGetMainWnd();
     next = main ? N(main->m_hWnd) : nullptr;
   }
   if (!takes(next)) return;
   active_ = next->hwnd;
+  passedTo_ = next->hwnd;
   next->widget->window()->activateWindow();
+}
+
+NativeWindow* CInputRouter::LastActiveShown(const std::function<bool(NativeWindow*)>& skip) const {
+  NativeWindow* last = nullptr;
+  quint64 latest = 0;
+  for (NativeWindow* c : NativeWindow::All()) {
+    if (c->IsChild() || !c->widget || !c->widget->isWindow() || (c->style & WS_DISABLED) || skip(c)) continue;
+    const QWidget* top = c->widget;
+    if (!top->isVisible() || IsIconic(c->hwnd) || !NativeWindow::TakesKeyboard(top)) continue;
+    const auto seen = activations_.find(c->hwnd);
+    if (seen != activations_.end() && seen->second > latest) latest = seen->second, last = c;
+  }
+  return last;
 }
 
 void CInputRouter::PassActivationPastIcon(HWND iconic) {
   const auto ownedByIcon = [iconic](NativeWindow* c) { return c->hwnd == iconic || c->OwnedBy(iconic); };
   NativeWindow* active = N(Active());
   if (!active || !ownedByIcon(active)) return;
-  NativeWindow* next = nullptr;
-  quint64 latest = 0;
-  for (NativeWindow* c : NativeWindow::All()) {
-    if (c->IsChild() || !c->widget || ownedByIcon(c) || (c->style & WS_DISABLED)) continue;
-    const QWidget* top = c->widget;
-    if (!top->isVisible() || IsIconic(c->hwnd) || !NativeWindow::TakesKeyboard(top)) continue;
-    const auto seen = activations_.find(c->hwnd);
-    if (seen != activations_.end() && seen->second > latest) latest = seen->second, next = c;
-  }
+  NativeWindow* next = LastActiveShown(ownedByIcon);
   if (!next) {
     active_ = nullptr;
     return;
@@ -443,6 +459,22 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
     if (NativeWindow* pressed = NativeWindow::OfWidget(receiver);
         pressed && handedByActivation_ && (pressed->hwnd == handedByActivation_ || IsChild(handedByActivation_, pressed->hwnd)))
       handedByActivation_ = nullptr;
+    // The window manager activated the window clicked, and the program handed that activation on
+    // to the window it owns that it had active last: the click was the user's choice of the window
+    // clicked, which becomes active after all.
+    if (NativeWindow* top = NativeWindow::OfWidget(receiver->window()); top && top->hwnd == handedOnFrom_) {
+      const HWND to = std::exchange(handedTo_, nullptr);
+      handedOnFrom_ = nullptr;
+      if (std::exchange(handOverPending_, false)) {
+        // Not asked for yet: the window clicked takes the activation the window system gave it.
+        if (top->widget->isVisible() && !(top->style & WS_DISABLED)) TakeActivation(top);
+      } else if (top->widget->isVisible() && !(top->style & WS_DISABLED)) {
+        // Asked for already: that activation may still be carried out, after this one.
+        staleHandOver_ = to;
+        SetActive(top->hwnd);
+        top->widget->activateWindow();
+      }
+    }
   }
   CCursorService& cursor = CCursorService::Instance();
   QPoint gq = e->globalPosition().toPoint();
@@ -687,6 +719,68 @@ NativeWindow* CInputRouter::ActivePopupOf(NativeWindow* owner) const {
     if (c->OwnedBy(owner->hwnd) && (!best || rank(c) >= rank(best))) best = c;
   }
   return best;
+}
+
+void CInputRouter::TakeActivation(NativeWindow* n) {
+  refusedActivation_ = nullptr;
+  if (passedTo_ == n->hwnd) passedTo_ = nullptr;
+  if (n->hwnd != handedTo_) handedOnFrom_ = handedTo_ = nullptr, handOverPending_ = false;
+  activations_[n->hwnd] = ++activationCount_;
+  // As the desktop tells it: the window that had the activation before this one, if any (the
+  // program may have named this one active already when it asked for the activation).
+  HWND previous = Active() != n->hwnd ? Active() : previousActive_;
+  if (previous == n->hwnd || !IsWindow(previous)) previous = nullptr;
+  SetActive(n->hwnd);
+  const PressFocus pressed = std::exchange(pressFocus_, PressFocus{});
+  // The focus goes back where it was in this window; a window that had none takes it
+  // itself, so its keys (Esc to a palette) are its own and not the last window's. A dialog
+  // gives an edit back as it gives it the keyboard, its whole text selected (what is typed
+  // next replaces it), unless a press brought the activation and put the caret where it landed.
+  RestoreFocus(n->hwnd, pressed.top != n->hwnd && n->cls.name == u"#32770");
+  if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
+  const HWND self = n->hwnd;
+  n->Send(WM_ACTIVATE, WA_ACTIVE, LPARAM(previous));
+  // A press that brought this activation came first (a bare X server activates a clicked
+  // window only after the click): the box pressed takes the focus after the window's own
+  // restore, as it does where the click activates the window before it is handled.
+  if (NativeWindow* f = N(pressed.focus); pressed.top == self && IsWindow(self) && f && f->widget &&
+      f->widget->isVisible() && f->widget->isEnabled() && GetAncestorWindow(f->hwnd) == self)
+    SetFocusTo(f->hwnd);
+}
+
+bool CInputRouter::HandOnReturningActivation(NativeWindow* n) {
+  // The desktop's rule is that a program brought back (Alt+Tab, its taskbar entry, the window
+  // manager's own choice) gets back the window it had active last, the one the user was typing in.
+  // A window manager leaves an owned (transient, skip-taskbar) window out of its Alt+Tab list and
+  // activates its owner instead (some twice: as the list cycles and as Alt comes up), and a bare X
+  // server gives the focus to whatever window a client names; neither knows which of the
+  // program's windows that was, so the program hands the activation on itself, with the ordinary
+  // activation request (_NET_ACTIVE_WINDOW from the active client, or the X focus where no manager
+  // runs). Only an activation the program did not ask for, of a window that owns the one active
+  // last, and not one a press into the window brought: a click chooses the window clicked (a
+  // manager that activates a window as it is clicked does so before the press reaches it, and
+  // the press then takes the activation back, see OnMouse).
+  if (!n->widget->isVisible() || (n->style & WS_DISABLED) || Active() == n->hwnd || pressFocus_.top == n->hwnd)
+    return false;
+  NativeWindow* last = N(Active());
+  if (!last || !last->widget || !last->OwnedBy(n->hwnd) || last->IsChild() || (last->style & WS_DISABLED)) return false;
+  QWidget* top = last->widget;
+  if (!top->isWindow() || !top->isVisible() || IsIconic(last->hwnd) || !NativeWindow::TakesKeyboard(top)) return false;
+  handedOnFrom_ = n->hwnd;
+  handedTo_ = last->hwnd;
+  handOverPending_ = true;
+  // Asked for once the input the window system handed over with the activation is taken: a press
+  // into the window activated (a manager's click-to-focus) makes it the active one instead.
+  QTimer::singleShot(0, this, [this, from = n->hwnd, to = last->hwnd] {
+    if (!handOverPending_ || handedOnFrom_ != from || handedTo_ != to) return;
+    handOverPending_ = false;
+    NativeWindow* t = N(to);
+    if (!t || !t->widget || !t->widget->isVisible()) return;
+    passedTo_ = to;
+    HandKeyboardFocusTo(t->widget);
+    t->widget->activateWindow();
+  });
+  return true;
 }
 
 void CInputRouter::NotePressFocus(NativeWindow* pressed, HWND focusBefore) {
@@ -966,6 +1060,11 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
           w->clearFocus();
         return;
       }
+      // The toolkit's focus in a window that handed its activation on is no choice of anyone's:
+      // the keyboard stays where the program has it, in the window that takes the activation.
+      if (NativeWindow* top = NativeWindow::OfWidget(w->window());
+          reason == Qt::ActiveWindowFocusReason && top && top->hwnd && (top->hwnd == handedOnFrom_ || top->hwnd == refusedActivation_))
+        return;
       if (reason == Qt::ActiveWindowFocusReason) {
         // An activation gives Qt's focus to the widget Qt last knew in the window, which can be
         // another one than the program's focus window there (Qt moves its focus on its own when
@@ -1034,31 +1133,32 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
           return;
         }
       }
-      if (w->isWindow()) {
-        activations_[n->hwnd] = ++activationCount_;
-        // As the desktop tells it: the window that had the activation before this one, if any (the
-        // program may have named this one active already when it asked for the activation).
-        HWND previous = Active() != n->hwnd ? Active() : previousActive_;
-        if (previous == n->hwnd || !IsWindow(previous)) previous = nullptr;
-        SetActive(n->hwnd);
-        const PressFocus pressed = std::exchange(pressFocus_, PressFocus{});
-        // The focus goes back where it was in this window; a window that had none takes it
-        // itself, so its keys (Esc to a palette) are its own and not the last window's. A dialog
-        // gives an edit back as it gives it the keyboard, its whole text selected (what is typed
-        // next replaces it), unless a press brought the activation and put the caret where it landed.
-        RestoreFocus(n->hwnd, pressed.top != n->hwnd && n->cls.name == u"#32770");
-        if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
-        const HWND self = n->hwnd;
-        n->Send(WM_ACTIVATE, WA_ACTIVE, LPARAM(previous));
-        // A press that brought this activation came first (a bare X server activates a clicked
-        // window only after the click): the box pressed takes the focus after the window's own
-        // restore, as it does where the click activates the window before it is handled.
-        if (NativeWindow* f = N(pressed.focus); pressed.top == self && IsWindow(self) && f && f->widget &&
-            f->widget->isVisible() && f->widget->isEnabled() && GetAncestorWindow(f->hwnd) == self)
-          SetFocusTo(f->hwnd);
+      if (w->isWindow() && n->hwnd == staleHandOver_) {
+        // The activation handed on before a press took it back, carried out after the press's:
+        // the window clicked stays the active one.
+        staleHandOver_ = nullptr;
+        if (NativeWindow* a = N(Active()); a && a != n && a->widget && a->widget->isVisible()) {
+          refusedActivation_ = n->hwnd;
+          a->widget->activateWindow();
+          return;
+        }
       }
+      if (w->isWindow() && n->hwnd == supersededPass_) {
+        // The activation handed on as a window went, carried out after the program had made another
+        // window active: the program's later choice stands.
+        supersededPass_ = nullptr;
+        if (NativeWindow* a = N(Active()); a && a != n && a->widget && a->widget->isVisible()) {
+          refusedActivation_ = n->hwnd;
+          a->widget->activateWindow();
+          return;
+        }
+      }
+      if (w->isWindow() && Active() == n->hwnd) staleHandOver_ = supersededPass_ = nullptr;
+      if (w->isWindow() && HandOnReturningActivation(n)) return;
+      if (w->isWindow()) TakeActivation(n);
       break;
     case QEvent::WindowDeactivate:
+      if (w->isWindow() && n->hwnd == handedOnFrom_) break;  // it never became the active one
       if (w->isWindow()) {
         if (HWND f = Focus(); f && GetAncestorWindow(f) == n->hwnd) SaveFocus(f);
         n->Send(WM_ACTIVATE, WA_INACTIVE, 0);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <map>
 #include <vector>
 
@@ -43,6 +44,9 @@ class CInputRouter : public QObject {
   void SetActive(HWND h) {
     if (h != active_) previousActive_ = active_;
     active_ = h;
+    // The program chose another window before the activation handed on was carried out (or asked for).
+    if (passedTo_ && h != passedTo_) supersededPass_ = std::exchange(passedTo_, nullptr);
+    if (handOverPending_ && h != handedTo_) handOverPending_ = false, handedOnFrom_ = handedTo_ = nullptr;
   }
   // A press on a caption or edge (or a sent WM_NCLBUTTONDOWN): the window follows the pointer.
   void StartSizeMove(HWND h, int hit);
@@ -64,9 +68,9 @@ class CInputRouter : public QObject {
   // focus moving to another window (Tab, the program), HandedByActivation() names it.
   void NoteHandedByActivation(HWND h) { handedByActivation_ = h; }
   HWND HandedByActivation() const { return handedByActivation_; }
-  // Top-level window `gone` is being hidden or destroyed: when it is the active window, its owner
-  // becomes active (the main window when the owner cannot be), so the keyboard stays with the
-  // program rather than falling to no window at all.
+  // Top-level window `gone` is being hidden or destroyed: when it is the active window, the window
+  // of the program active before it becomes active (its owner, else the main window, when there is
+  // none on the screen), so the keyboard stays with the program rather than falling to no window.
   void PassActivation(HWND gone);
   // Top-level window `iconic` was minimised: when it or a window it owns is the active window, the
   // window of the program active last before it that is still on the screen (and not one it owns)
@@ -103,6 +107,16 @@ class CInputRouter : public QObject {
   // under a still pointer. Unless the pointer moves meanwhile, the window under it gets a mouse move
   // there, as the desktop gives one, so that what it keeps from moves (a button's hover) is set.
   void OnEnter(QWidget* receiver, QEvent* e);
+  // The window system activated `n` on its own (the program coming back from another program's
+  // window): when the window the program had active last is one `n` owns, that window is asked for
+  // the activation instead (true; `n` does not become active).
+  bool HandOnReturningActivation(NativeWindow* n);
+  // Top-level window `n` is the active one as the window system activated it: the focus it had goes
+  // back, WM_ACTIVATE.
+  void TakeActivation(NativeWindow* n);
+  // The top-level window of the program active last that is still on the screen, enabled and takes
+  // the keyboard, leaving out those `skip` takes; null for none.
+  NativeWindow* LastActiveShown(const std::function<bool(NativeWindow*)>& skip) const;
   // The window `owner` hands an activation to while it is disabled; null for none.
   NativeWindow* ActivePopupOf(NativeWindow* owner) const;
   // A press was delivered to `pressed`: when its top-level window is not the active one, remembers
@@ -158,6 +172,20 @@ class CInputRouter : public QObject {
   HWND capture_ = nullptr;
   HWND active_ = nullptr;
   HWND previousActive_ = nullptr;  // the active window before the program made another one active
+  // The window whose returning activation the program handed on (HandOnReturningActivation), until
+  // another window than it and the one it handed to is activated or a press in it takes it back.
+  HWND handedOnFrom_ = nullptr;
+  HWND handedTo_ = nullptr;
+  bool handOverPending_ = false;  // the activation of handedTo_ is not asked for yet
+  // The window a hand-over asked the activation for before a press took it back.
+  HWND staleHandOver_ = nullptr;
+  // The window whose stale activation the program turned back: the toolkit's focus in it does not
+  // move the keyboard.
+  HWND refusedActivation_ = nullptr;
+  // The window PassActivation asked the activation for, until it is carried out; once the program
+  // makes another window active meanwhile, superseded (its activation is turned back).
+  HWND passedTo_ = nullptr;
+  HWND supersededPass_ = nullptr;
   // When each top-level window was last activated (a count of activations).
   std::map<HWND, quint64> activations_;
   quint64 activationCount_ = 0;
