@@ -589,12 +589,16 @@ void CTradeWndEx::DrawTitle(CDC* dc) {
   dc->SelectObject(old);
 }
 
+CString CTradeWndEx::HeadPriceText() const {
+  return m_bHasProduct && m_quote.valid ? PriceText(m_nDecimals, m_quote.last) : CString();
+}
+
 void CTradeWndEx::DrawQuoteHead(CDC* dc) {
   if (!m_bHasProduct || !m_quote.valid) return;
   int direction = 0;
   const COLORREF colour = CompareWithReference(m_quote.last, m_quote.prevClose, &direction);
   const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-  DrawTextIn(dc, &m_fontLast, colour, PriceText(m_nDecimals, m_quote.last), m_rcLast, format);
+  DrawTextIn(dc, &m_fontLast, colour, HeadPriceText(), m_rcLast, format);
   if (Gdiplus::Image* arrow = Arrow(direction))
     DrawImageStretched(dc, arrow, m_rcArrow.left, m_rcArrow.top, m_rcArrow.right, m_rcArrow.bottom);
 

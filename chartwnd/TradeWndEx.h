@@ -59,6 +59,8 @@ class CTradeWndEx : public CVirtualWnd, public CPriceButtonExEventHandler {
   void Layout();
   // The product's name as the title draws it (by the name mode); empty without a product.
   CString TitleText() const;
+  // The last price as the head draws it in m_rcLast (empty while it draws none).
+  CString HeadPriceText() const;
 
   BOOL RefreshQuote(BOOL newRequest);
   void UpdatePriceButtons();

@@ -261,7 +261,8 @@ void DrawTextFitted(CDC* dc, const CString& text, CRect rect, UINT format) {
     smaller.DeleteObject();
     if (!smaller.CreateFontIndirect(&face)) break;
     dc->SelectObject(&smaller);
-    fits = dc->GetTextExtent(text).cx <= room;
+    // Made smaller, it keeps two pixels clear of each edge: nothing reads as cut there.
+    fits = dc->GetTextExtent(text).cx <= room - 4;
     dc->SelectObject(current);
   }
   if (!fits) format = (format & ~UINT(DT_CENTER | DT_RIGHT)) | DT_LEFT;
