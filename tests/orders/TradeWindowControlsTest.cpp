@@ -56,6 +56,20 @@ class TradeWindowControlsTest : public OrderDialogTest {
     ShowStops();
     return &dlg;
   }
+  // The change of a resting order of 0.3 gold lots at 2345.50.
+  CWnd* OpenChange() {
+    Reset();
+    VRM2_DATA_ORDER stored;
+    stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
+    stored.price = 2345.50, stored.validity = 2;
+    Store().RemoveOrder(7010);
+    Store().AddOrder(&stored);
+    Quote("XAUUSD", 2350.00, 2350.35);
+    dlg.OpenModifyOrder(&stored, -1);
+    ShowStops();
+    PumpMessages();
+    return &dlg;
+  }
   // The 1.00-lot gold buy 6001 as the position panel hands it over.
   static VRM2_CHICANG_INDENT Buy6001() {
     VRM2_CHICANG_INDENT d;
@@ -383,19 +397,6 @@ TEST_F(TradeWindowControlsTest, OneClickIntoABoxThenTypedKeysItRefusedSendNothin
     ClickControl(window, id);
     return window;
   };
-  const auto change = [&] {
-    Reset();
-    VRM2_DATA_ORDER stored;
-    stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
-    stored.price = 2345.50, stored.validity = 2;
-    Store().RemoveOrder(7010);
-    Store().AddOrder(&stored);
-    Quote("XAUUSD", 2350.00, 2350.35);
-    dlg.OpenModifyOrder(&stored, -1);
-    ShowStops();
-    PumpMessages();
-    return static_cast<CWnd*>(&dlg);
-  };
   const struct {
     const char* window;
     std::function<CWnd*()> open;
@@ -425,7 +426,7 @@ TEST_F(TradeWindowControlsTest, OneClickIntoABoxThenTypedKeysItRefusedSendNothin
       {"market: the take profit", [&] { return tick(OpenMarket(), CDlgOdd::kTakeProfitBox); },
        CDlgOdd::kTakeProfitEdit, u"2375", u"2350.90", 46165},
       {"pending: the price", [&] { return OpenPending(); }, CDlgOdd::kPriceEdit, u"2340", nullptr, 46210},
-      {"change of a resting order: the price", change, CDlgOdd::kPriceEdit, u"2340", u"2345.50", 46210},
+      {"change of a resting order: the price", [&] { return OpenChange(); }, CDlgOdd::kPriceEdit, u"2340", u"2345.50", 46210},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.window);
@@ -547,19 +548,7 @@ TEST_F(TradeWindowControlsTest, ByTheKeys) {
   rows.push_back(pending);
   keystable::Row change = rows.back();
   change.opening = "change of a resting order";
-  change.open = [&] {
-    Reset();
-    VRM2_DATA_ORDER stored;
-    stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
-    stored.price = 2345.50, stored.validity = 2;
-    Store().RemoveOrder(7010);
-    Store().AddOrder(&stored);
-    Quote("XAUUSD", 2350.00, 2350.35);
-    dlg.OpenModifyOrder(&stored, -1);
-    ShowStops();
-    PumpMessages();
-    return shown(&dlg);
-  };
+  change.open = [&] { return shown(OpenChange()); };
   change.walk = {CDlgOdd::kPriceEdit, CDlgOdd::kExpandButton, CDlgOdd::kStopLossBox, CDlgOdd::kTakeProfitBox};
   rows.push_back(change);
   rows.push_back(keystable::Row{"CDlgSettingStopLoseWin", "", [&] { return shown(OpenStops()); },

@@ -159,6 +159,35 @@ class TradeKeysXreal : public XrealBareOrOpenboxTest {
     X().Click(*at, 3);
     ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return t == item; })) << "the row's menu offers no " << item.toStdString();
   }
+  // The stops dialog from the position row's menu (止損止盈), and its 止損 ticked by a click: the
+  // dialog's hwnd once the level box is on, with that layout in `l`.
+  void OpenStopsTickingStopLoss(QString* stops, std::optional<UiLayout>* l) {
+    *l = Term().WaitFor([&](const UiLayout& now) { return PositionRow(now).has_value(); }, 30s);
+    ASSERT_TRUE(*l) << "no position row on the order panel";
+    std::optional<QPoint> at = SpotPoint(*PositionRow(**l));
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    ASSERT_TRUE(WaitInputTaken());
+    X().Click(*at, 3);
+    ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("止損止盈"); }))
+        << "the position's menu shows no 止損止盈";
+    *l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* tick = now.Find([](const UiWindow& w) { return w.Id() == kKeysStopLossTickId && w.Visible(); });
+      const UiWindow* d = tick ? now.ByHwnd(tick->Parent()) : nullptr;
+      if (!d || !d->Visible() || !OnScreen(d->Xid())) return false;
+      *stops = d->Hwnd();
+      return true;
+    }, 20s);
+    ASSERT_TRUE(*l) << "no stops dialog";
+    at = Term().Centre(*(*l)->Control(*stops, kKeysStopLossTickId));
+    ASSERT_TRUE(at);
+    HumanClick(*at);
+    *l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* box = now.Control(*stops, kKeysStopLossBoxId);
+      return box && box->Enabled() && !box->Text().isEmpty();
+    }, 20s);
+    ASSERT_TRUE(*l) << "ticking 止損 left its level box off";
+  }
   // The order form (its price box's parent) shown on the screen, or null.
   const UiWindow* Form(const UiLayout& now) {
     const UiWindow* price = now.Find([](const UiWindow& w) { return w.Id() == kKeysFormPriceId && w.Visible(); });
@@ -231,31 +260,9 @@ TEST_P(TradeKeysXreal, ALevelTypedAtOnceAfterARefusalReplacesTheRefusedOne) {
   const DWORD id = DWORD(SeedGoldPosition(0.10));
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
-  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return PositionRow(now).has_value(); }, 30s);
-  ASSERT_TRUE(l) << "no position row on the order panel";
-  std::optional<QPoint> at = SpotPoint(*PositionRow(*l));
-  ASSERT_TRUE(at);
-  X().MoveTo(*at);
-  ASSERT_TRUE(WaitInputTaken());
-  X().Click(*at, 3);
-  ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("止損止盈"); })) << "the position's menu shows no 止損止盈";
   QString stops;
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* tick = now.Find([](const UiWindow& w) { return w.Id() == kKeysStopLossTickId && w.Visible(); });
-    const UiWindow* d = tick ? now.ByHwnd(tick->Parent()) : nullptr;
-    if (!d || !d->Visible() || !OnScreen(d->Xid())) return false;
-    stops = d->Hwnd();
-    return true;
-  }, 20s);
-  ASSERT_TRUE(l) << "no stops dialog";
-  at = Term().Centre(*l->Control(stops, kKeysStopLossTickId));
-  ASSERT_TRUE(at);
-  HumanClick(*at);
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(stops, kKeysStopLossBoxId);
-    return box && box->Enabled();
-  }, 20s);
-  ASSERT_TRUE(l) << "ticking 止損 left its level box off";
+  std::optional<UiLayout> l;
+  ASSERT_NO_FATAL_FAILURE(OpenStopsTickingStopLoss(&stops, &l));
   const QString box = l->Control(stops, kKeysStopLossBoxId)->Hwnd();
   ASSERT_NO_FATAL_FAILURE(TabTo(stops, kKeysStopLossBoxId, 4));
   ASSERT_NO_FATAL_FAILURE(TypeAndRead(box, "9999"));
@@ -547,30 +554,9 @@ TEST_P(TradeKeysXreal, OneClickIntoABoxThenRefusedKeysSendNothingAndNameTheBox) 
   }, 20s));
 
   // The stops dialog from the row's menu; 止損 ticked fills its box.
-  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return PositionRow(now).has_value(); }, 30s);
-  ASSERT_TRUE(l);
-  std::optional<QPoint> at = SpotPoint(*PositionRow(*l));
-  ASSERT_TRUE(at);
-  X().MoveTo(*at);
-  ASSERT_TRUE(WaitInputTaken());
-  X().Click(*at, 3);
-  ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("止損止盈"); }));
   QString stops;
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* tick = now.Find([](const UiWindow& w) { return w.Id() == kKeysStopLossTickId && w.Visible(); });
-    const UiWindow* d = tick ? now.ByHwnd(tick->Parent()) : nullptr;
-    if (!d || !d->Visible() || !OnScreen(d->Xid())) return false;
-    stops = d->Hwnd();
-    return true;
-  }, 20s);
-  ASSERT_TRUE(l) << "no stops dialog";
-  at = Term().Centre(*l->Control(stops, kKeysStopLossTickId));
-  ASSERT_TRUE(at);
-  HumanClick(*at);
-  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(stops, kKeysStopLossBoxId);
-    return box && box->Enabled() && !box->Text().isEmpty();
-  }, 20s)) << "ticking 止損 left its level box empty";
+  std::optional<UiLayout> l;
+  ASSERT_NO_FATAL_FAILURE(OpenStopsTickingStopLoss(&stops, &l));
   ASSERT_NO_FATAL_FAILURE(typeRefusedThenReturn(stops, kKeysStopLossBoxId, "2275.00", "止損"));
   EXPECT_DOUBLE_EQ(BrokerStopLoss(id), 0) << "a stop was set that the trader did not type";
   EXPECT_DOUBLE_EQ(BrokerLots(id), 0.50);
