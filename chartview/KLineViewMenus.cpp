@@ -126,8 +126,13 @@ void CKLineView::BuildIndicatorPopups(CMenu* popup, int mode) const {
 }
 
 void CKLineView::ShowContextMenu() {
+  // At the pointer when it is over the chart (a right click); opened by the keys with the pointer
+  // elsewhere, in the chart's middle.
   POINT at{};
   ::GetCursorPos(&at);
+  CRect chart;
+  GetWindowRect(&chart);
+  if (!chart.PtInRect(at)) at = chart.CenterPoint();
   const ChartMenuState state = GetMenuState();
   const bool indicatorMenu = state.mode >= kModeKLine && state.mode <= kModeTick && !CurrentFormulaName().IsEmpty();
   CMenu menu;

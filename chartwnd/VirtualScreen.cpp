@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "chartwnd/ChartView.h"
 #include "platform/win/qt/CursorService.h"
+#include "platform/win/qt/Keyboard.h"
 
 namespace {
 
@@ -839,6 +841,18 @@ BOOL CVirtualScreen::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r
     case WM_KEYUP:
       if (m_focus) m_focus->wnd->OnKeyUp(UINT(wParam));
       break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      // The keyboard's menu keys (the Menu key, Shift+F10) open the chart's own menu, as a
+      // right click on it does.
+      const bool shiftF10 = wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 &&
+                            GetKeyState(VK_MENU) >= 0;
+      IChartView* view = wParam == VK_APPS || shiftF10 ? FindChartView(this) : nullptr;
+      if (!view) return CWnd::OnWndMsg(msg, wParam, lParam, result);
+      view->ShowContextMenu();
+      *result = 0;
+      return TRUE;
+    }
     case WM_TIMER:
       OnTimer(wParam);
       break;

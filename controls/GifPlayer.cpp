@@ -38,7 +38,7 @@ int CGifPlayer::LoadFile(const CString& path) {
   FreeCanvas();
   decoder_ = CGifDecoder();
   file_.clear();
-  std::FILE* f = std::fopen(ResolvePath(path).c_str(), "rb");
+  std::FILE* f = std::fopen(ResolvePath(path).c_str(), "rbe");
   if (!f) return errno ? errno : ENOENT;
   char chunk[8192];
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) file_.append(chunk, n);

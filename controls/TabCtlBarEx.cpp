@@ -32,8 +32,8 @@ CTabCtlBarEx::~CTabCtlBarEx() {
 }
 
 BOOL CTabCtlBarEx::Create(const WCHAR* className, const WCHAR* name, DWORD style, const RECT& rect, CWnd* parent,
-                          UINT id) {
-  return CWnd::Create(className, name, style | DialogTabStop(parent), rect, parent, id);
+                          UINT id, void* context) {
+  return CWnd::Create(className, name, style | DialogTabStop(parent), rect, parent, id, context);
 }
 
 int CTabCtlBarEx::AddItem(const CString& text, BOOL relayout) {

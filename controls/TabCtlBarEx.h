@@ -20,10 +20,12 @@ class CTabCtlBarEx : public CWnd {
   CTabCtlBarEx();
   ~CTabCtlBarEx() override;
 
-  using CWnd::Create;
   // Creates the bar with `style`, a tab stop in a dialog (DialogTabStop). FALSE when the window
-  // cannot be created.
-  BOOL Create(const WCHAR* className, const WCHAR* name, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // cannot be created. The window's own Create, overridden rather than overloaded: a second
+  // overload beside the base's (whose last parameter has a default) made every six-argument call
+  // ambiguous.
+  BOOL Create(const WCHAR* className, const WCHAR* name, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+              void* context = nullptr) override;
 
   // Appends a tab (laid out at once when `relayout`); returns the tab count.
   int AddItem(const CString& text, BOOL relayout);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/CommonHelpers.h"
+#include "core/CurlSockets.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/DebugOutput.h"
 #include "platform/win/Paths.h"
@@ -75,6 +76,7 @@ int CHttpClient::Post(const char* header, const char* url, const char* body, std
   std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
   if (!curl) return CURLE_FAILED_INIT;
   CURL* c = curl.get();
+  UseCloseOnExecSockets(c);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
@@ -135,6 +137,7 @@ int CHttpClient::PostForm(const char* url, const std::vector<std::string>& heade
   std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
   if (!curl) return -1;
   CURL* c = curl.get();
+  UseCloseOnExecSockets(c);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/CurlSockets.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
 #include "core/StringConvert.h"
@@ -56,6 +57,7 @@ std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* targ
 void Prepare(CURL* curl, const std::string& url, const HttpOptions& options, Body& body) {
   body = Body{curl};
   curl_easy_reset(curl);
+  UseCloseOnExecSockets(curl);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

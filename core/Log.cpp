@@ -75,7 +75,7 @@ int WriteLogText(int level, const CString& text) {
   LogState& st = State();
   CScopedLock guard(st.lock);
   if (st.path.IsEmpty()) return 0;
-  FILE* f = std::fopen(ResolvePath(st.path).c_str(), "ab");
+  FILE* f = std::fopen(ResolvePath(st.path).c_str(), "abe");
   if (!f) return 0;  // no log folder, or not writable: the line is dropped
   // The time is read under the lock, so the times of the file's lines never go backwards.
   SYSTEMTIME t;

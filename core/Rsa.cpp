@@ -99,7 +99,7 @@ bool ReadAll(std::FILE* f, std::string& bytes) {
 
 std::string RsaEncryptWithKeyFile(const std::string& keyPath, const std::string& plaintext) {
   if (keyPath.empty() || plaintext.empty()) return {};
-  FilePtr file(std::fopen(keyPath.c_str(), "rb"));
+  FilePtr file(std::fopen(keyPath.c_str(), "rbe"));
   if (!file) return {};
   std::unique_ptr<BIO, BioFree> bio(BIO_new_fp(file.get(), BIO_NOCLOSE));
   KeyPtr key = bio ? ReadRsaPublicKey(bio.get()) : nullptr;
@@ -128,7 +128,7 @@ std::string RsaEncryptPieces(const std::string& plaintext, const char* keyPath) 
 std::vector<unsigned char> RsaEncryptBlock(const unsigned char* piece, int length, const char* keyPath) {
   if (length < 0 || (!piece && length > 0)) return {};
   std::string pem;
-  FilePtr file(keyPath && *keyPath ? std::fopen(keyPath, "rb") : nullptr);
+  FilePtr file(keyPath && *keyPath ? std::fopen(keyPath, "rbe") : nullptr);
   if (file) {
     if (!ReadAll(file.get(), pem)) return {};
   } else {

@@ -143,7 +143,7 @@ std::u16string_view CXmlDocument::TagName(int index) const {
 // ---------------------------------------------------------------- files
 
 bool CXmlDocument::LoadFile(const CString& path, CString& doc, CString* status, int* flags) {
-  std::FILE* f = std::fopen(ResolvePath(path).c_str(), "rb");
+  std::FILE* f = std::fopen(ResolvePath(path).c_str(), "rbe");
   if (!f) {
     if (status) *status = ErrorText(errno);
     return false;

@@ -32,7 +32,7 @@ CString KDataDecode::FolderOf(bool real) const { return m_strBaseDir + (real ? u
 bool KDataDecode::ReadFile(bool real, const CString& name) {
   const CString path = FolderOf(real) + name;
   const std::string native = ResolvePath(path);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(native.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(native.c_str(), "rbe"));
   struct stat st;
   if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
     WriteLog(1, u"KDataDecode: read file error. code=%d, file=%s", errno, path);

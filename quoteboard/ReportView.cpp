@@ -858,6 +858,14 @@ void CReportView::ShowTileBoard(int mode) {
     m_tileBoard.SetTileCount(TabTradableCount(tab));
   }
   ShowTabRows(nullptr, 1);
+  // Keys left in the body just hidden would reach no window (and Escape would not go back).
+  const HWND focus = ::GetFocus();
+  if (focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus)) && !::IsWindowVisible(focus)) HandKeysToShownBody();
+}
+
+void CReportView::HandKeysToShownBody() {
+  CWnd* body = m_nGridMode == 1 ? static_cast<CWnd*>(m_gridManager.m_pGrid) : &m_tileBoard.m_host;
+  if (body && body->m_hWnd && body->IsWindowVisible()) body->SetFocus();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -919,7 +927,7 @@ BOOL CReportView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
   switch (msg) {
     case WM_SETFOCUS:
       Invalidate(FALSE);
-      if (m_gridManager.m_pGrid && m_gridManager.m_pGrid->m_hWnd) m_gridManager.m_pGrid->SetFocus();
+      HandKeysToShownBody();
       break;
     case WM_KEYDOWN:
       OnKeyDown(UINT(wParam));

@@ -80,6 +80,8 @@ class CReportView : public IBusinessWnd, public IDragMoveCellHander {
   void ShowCode(int code);
   // 1 shows the grid, 0 the tiles; nothing without a current tab.
   void ShowTileBoard(int mode);
+  // Gives the keys to the body this view shows: the grid, or the tiles' window in tile mode.
+  void HandKeysToShownBody();
   // The default state of a board without a saved record.
   void InitZiXuanTab();
   // TRUE when the window's grandparent is the tile host.

@@ -7,6 +7,7 @@
 #include "controls/ColorManager.h"
 #include "controls/TextContrast.h"
 #include "controls/DialogToolTip.h"
+#include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
 #include "controls/SkinGridHelpers.h"
 #include "controls/grid/GridNotify.h"
@@ -133,11 +134,13 @@ BOOL CDlgIndent::CreateTradeWindow(UINT templateId, HWND parent) {
 void CDlgIndent::CreateGrids() {
   const CRect none(0, 0, 0, 0);
   const DWORD style = 0x56002800;
-  m_gridPositions.Create(none, this, kPositionsGrid, u"ChiCang", style);
-  m_gridDeals.Create(none, this, kDealsGrid, u"TodayDeal", style);
-  m_gridPending.Create(none, this, kPendingGrid, u"GuaDan", style);
-  m_gridProfit.Create(none, this, kProfitGrid, u"TodayWin", style);
-  m_gridMessages.Create(none, this, kMessagesGrid, u"RealInfo", style);
+  // The page's list is a stop of the panel's Tab walk (the hidden lists of the other pages are not).
+  const DWORD list = style | DialogTabStop(this);
+  m_gridPositions.Create(none, this, kPositionsGrid, u"ChiCang", list);
+  m_gridDeals.Create(none, this, kDealsGrid, u"TodayDeal", list);
+  m_gridPending.Create(none, this, kPendingGrid, u"GuaDan", list);
+  m_gridProfit.Create(none, this, kProfitGrid, u"TodayWin", list);
+  m_gridMessages.Create(none, this, kMessagesGrid, u"RealInfo", list);
   m_gridAccount.Create(none, this, kAccountGrid, nullptr, style);
   m_hbarLists.Create(WS_CHILD | SBS_HORZ, none, this, kListScrollBar);
   InitGridTable(&m_gridPositions, 1, 12, 29264);
@@ -180,6 +183,13 @@ void CDlgIndent::CreateButtons() {
   m_btnExpand.m_bVerticalText = TRUE;
   UpdateToggleCaption();
   m_btnExpand.ShowWindow(SW_HIDE);
+  // Tab walks the panel as it lies: the account column's two buttons, the page tabs, the page's
+  // buttons, the list (made first) and the summary bar beside it.
+  m_btnAccountHide.Create(u"", none, this, kAccountHideButton, kMsgAccountHide);
+  m_btnAccountHide.m_image.SetImage(UINT(654), 4, CImageObj::kStacked, u"png");
+  m_btnDeposit.Create(u"", none, this, kDepositButton, kMsgDeposit);
+  m_btnDeposit.m_image.SetImage(CClientConfig::GetInstance()->GetIndentImageBlack(), 4, CImageObj::kStacked, u"png");
+  m_tabStrip.Create(this);
   m_btnBatch.Create(LoadTextRes(kTextBatch), none, this, kBatchButton, kMsgBatch);
   skin(m_btnBatch, 0xFFFFFF);
   m_btnBatch.m_pCustomFont = &m_font14;
@@ -202,10 +212,6 @@ void CDlgIndent::CreateButtons() {
   m_btnCloseOption.m_clrDisabledText = 0x646464;
   m_btnCloseOption.m_clrBackground = DlgIndentPalette(90);
   m_btnCloseOption.m_pFont = &m_font13;
-  m_btnAccountHide.Create(u"", none, this, kAccountHideButton, kMsgAccountHide);
-  m_btnAccountHide.m_image.SetImage(UINT(654), 4, CImageObj::kStacked, u"png");
-  m_btnDeposit.Create(u"", none, this, kDepositButton, kMsgDeposit);
-  m_btnDeposit.m_image.SetImage(CClientConfig::GetInstance()->GetIndentImageBlack(), 4, CImageObj::kStacked, u"png");
 }
 
 BOOL CDlgIndent::OnInitDialog() {
@@ -425,18 +431,31 @@ BOOL CDlgIndent::OnSetCursor() {
 }
 
 void CDlgIndent::OnLButtonUp(POINT p) {
+  if (m_nHoverTab >= 1 && m_nHoverTab <= kPageCount) {
+    SelectPage(m_nHoverTab - 1);
+    return;
+  }
   const int before = m_nCurPage;
   bool changed = false;
-  if (m_nHoverTab >= 1 && m_nHoverTab <= kPageCount) {
-    m_nCurPage = m_nHoverTab - 1;
-    changed = m_nCurPage != before;
-  } else if (m_rcStripIcon.PtInRect(p) || m_rcStripText.PtInRect(p) || m_rcStripRight.PtInRect(p)) {
+  if (m_rcStripIcon.PtInRect(p) || m_rcStripText.PtInRect(p) || m_rcStripRight.PtInRect(p)) {
     if (!IsTradeLoggedOut() && !m_strMessage.IsEmpty()) {
       ShowMessagesPage();
       changed = m_nCurPage != before;
     }
   }
   if (changed) {
+    LayoutControls();
+    UpdateTabCaptions();
+    UpdatePageLayout();
+  }
+  UpdateToggleCaption();
+  Invalidate(FALSE);
+}
+
+void CDlgIndent::SelectPage(int page) {
+  page = std::clamp(page, 0, kPageCount - 1);
+  if (page != m_nCurPage) {
+    m_nCurPage = page;
     LayoutControls();
     UpdateTabCaptions();
     UpdatePageLayout();
@@ -473,10 +492,8 @@ void CDlgIndent::OnPaint() {
   GetClientRect(&client);
   CMemDCLy dc(&paint, &client);
   dc.FillSolidRect(&client, DlgIndentPalette(0));
-  CRect strip(240, m_rcTabs[0].top, client.right, m_rcTabs[0].bottom);
-  dc.FillSolidRect(&strip, DlgIndentPalette(90));
-  dc.FillSolidRect(&m_rcTabs[std::clamp(m_nCurPage, 0, kPageCount - 1)], DlgIndentPalette(91));
-  DrawTabs(&dc);
+  PaintTabRow(&dc, false);
+  DrawCloseCaption(&dc);
   PaintAccountCells(&dc);
   DrawAccountLine(&dc);
   CBrush frame(DlgIndentPalette(166));
@@ -487,11 +504,29 @@ void CDlgIndent::OnPaint() {
   dc.LineTo(client.right, m_rcTabs[0].bottom);
   dc.MoveTo(m_rcAccountBand.right, m_rcAccountBand.top - 2);
   dc.LineTo(m_rcAccountBand.right, m_rcAccountBand.bottom);
-  for (const CRect& tab : m_rcTabs) {
-    dc.MoveTo(tab.right, tab.top);
-    dc.LineTo(tab.right, tab.bottom);
-  }
   dc.SelectObject(oldPen);
+}
+
+void CDlgIndent::PaintTabRow(CDC* dc, bool marked) {
+  CRect client;
+  GetClientRect(&client);
+  CRect strip(240, m_rcTabs[0].top, client.right, m_rcTabs[0].bottom);
+  dc->FillSolidRect(&strip, DlgIndentPalette(90));
+  const CRect& current = m_rcTabs[std::clamp(m_nCurPage, 0, kPageCount - 1)];
+  dc->FillSolidRect(&current, DlgIndentPalette(91));
+  for (int i = 0; i < kPageCount; ++i) DrawTextInRect(m_strTabCaptions[i], m_rcTabs[i], DlgIndentPalette(89), dc, 0, 0);
+  CPen pen(PS_SOLID, 1, DlgIndentPalette(166));
+  CPen* oldPen = dc->SelectObject(&pen);
+  for (const CRect& tab : m_rcTabs) {
+    dc->MoveTo(tab.right, tab.top);
+    dc->LineTo(tab.right, tab.bottom);
+  }
+  dc->SelectObject(oldPen);
+  if (marked) {
+    CRect tab = current;
+    tab.DeflateRect(2, 2);
+    DrawFocusMark(dc, tab, CColorManager::GetInstance()->GetColor(89));
+  }
 }
 
 void CDlgIndent::DrawTextInRect(const CString& text, const RECT& rect, COLORREF colour, CDC* dc, int font,
@@ -505,14 +540,12 @@ void CDlgIndent::DrawTextInRect(const CString& text, const RECT& rect, COLORREF 
   dc->SelectObject(old);
 }
 
-void CDlgIndent::DrawTabs(CDC* dc) {
-  if (m_nCurPage == 0) {
-    // How positions close, as a caption ("平仓：可成交价格"), not as two words beside the buttons.
-    const CString colon = CTextRes::GetInstance()->GetLangType() == 2 ? CString(u": ") : CString(u"：");
-    DrawTextInRect(LoadTextRes(kTextOptionLabel) + colon + LoadTextRes(kTextCloseOption), m_rcCloseCaption,
-                   DlgIndentPalette(167), dc, 0, 1);
-  }
-  for (int i = 0; i < kPageCount; ++i) DrawTextInRect(m_strTabCaptions[i], m_rcTabs[i], DlgIndentPalette(89), dc, 0, 0);
+void CDlgIndent::DrawCloseCaption(CDC* dc) {
+  if (m_nCurPage != 0) return;
+  // How positions close, as a caption ("平仓：可成交价格"), not as two words beside the buttons.
+  const CString colon = CTextRes::GetInstance()->GetLangType() == 2 ? CString(u": ") : CString(u"：");
+  DrawTextInRect(LoadTextRes(kTextOptionLabel) + colon + LoadTextRes(kTextCloseOption), m_rcCloseCaption,
+                 DlgIndentPalette(167), dc, 0, 1);
 }
 
 void CDlgIndent::DrawAccountLine(CDC* dc) {

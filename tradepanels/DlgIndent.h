@@ -20,6 +20,7 @@
 #include "platform/win/qt/GdiPlus.h"
 #include "platform/win/qt/ScrollBar.h"
 #include "tradepanels/DlgIndentTop.h"
+#include "tradepanels/IndentTabStrip.h"
 #include "tradepanels/IndentLayout.h"
 #include "trading/TradePanelSeam.h"
 #include "trading/WebPageSeam.h"
@@ -134,6 +135,12 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   // The expand button's caption: text 60903 on page 3, else 60900, with "》" expanded, "《" not.
   void UpdateToggleCaption();
   int CurrentPage() const { return m_nCurPage; }
+  // Shows page `page` (0-4) as a click on its tab does.
+  void SelectPage(int page);
+  // The row of page tabs into `dc`, in the panel's client coordinates: their faces, captions and
+  // separators, and with `marked` the keyboard's mark round the page's tab (the tab strip over
+  // the row shows it so).
+  void PaintTabRow(CDC* dc, bool marked);
   // The hit code of the frame: the side and corner codes become HTNOWHERE, so a floating panel
   // is sized only by its top and bottom edges.
   static LRESULT PanelHitCode(LRESULT hit);
@@ -308,7 +315,10 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   // What opens the real-account registration (the controller registers it).
   static void SetRealAccountRegistration(std::function<void()> open);
   void DrawAccountLine(CDC* dc);
-  void DrawTabs(CDC* dc);
+  // The positions page's caption of how positions close, right of the tabs.
+  void DrawCloseCaption(CDC* dc);
+  // The tab strip over the tabs as they are laid out now.
+  void PlaceTabStrip();
 
   // The trade message row (page 4, newest on top) and the message strip.
   void AddTradeMessageRow(const TradeLogRecord& item);
@@ -349,6 +359,7 @@ class CDlgIndent : public CDialog, public IDlgIndent {
   CString m_strMessage;
   CString m_strMessageTime;
   CSkinButton m_btnExpand;    // 6001
+  CIndentTabStrip m_tabStrip;  // 6004: the keyboard's place on the tabs
   // The lists leave their horizontal range to the panel: this bar under the shown list scrolls it
   // while the list's columns are wider than the list.
   CScrollBar m_hbarLists;

@@ -153,6 +153,7 @@ void CDlgIndent::LayoutControls() {
     m_pTitle->ShowWindow(l.titleHeight > 0 ? SW_SHOW : SW_HIDE);
   }
   std::copy(std::begin(l.tabs), std::end(l.tabs), m_rcTabs);
+  PlaceTabStrip();
   if (l.placed) {
     m_rcAccountBand = l.accountBand;
     std::copy(std::begin(l.accountLabels), std::end(l.accountLabels), m_rcAccountLabels);
@@ -219,7 +220,19 @@ void CDlgIndent::UpdateTabCaptions() {
     left = m_rcTabs[i].right;
   }
   dc.SelectObject(old);
+  PlaceTabStrip();
   Invalidate(FALSE);
+}
+
+void CDlgIndent::PlaceTabStrip() {
+  if (!m_tabStrip.m_hWnd) return;
+  CRect tabs = m_rcTabs[0];
+  for (const CRect& tab : m_rcTabs) tabs.UnionRect(tabs, tab);
+  CRect placed;
+  m_tabStrip.GetWindowRect(&placed);
+  ScreenToClient(&placed);
+  if (placed != tabs) m_tabStrip.MoveWindow(&tabs, FALSE);
+  m_tabStrip.Invalidate(FALSE);
 }
 
 void CDlgIndent::ShowWindowEx(int cmd) {

@@ -3,7 +3,6 @@
 // products, the trade summary file for readers outside the program, the live-room schedule and
 // the skin fan-out.
 #include <cstdint>
-#include <fstream>
 
 #include "core/CommonHelpers.h"
 #include "core/Log.h"
@@ -143,7 +142,7 @@ void CPellantDlg::CheckSummarySwitch() { SummaryOn(); }
 
 void CPellantDlg::ClearSummaryFile() {
   if (!SummaryOn()) return;
-  std::ofstream file(SummaryPath(), std::ios::binary | std::ios::trunc);
+  WriteNativeFile(SummaryPath(), {}, false);
 }
 
 void CPellantDlg::AppendSummaryLine(const CString& text, int withTime) {
@@ -157,8 +156,7 @@ void CPellantDlg::AppendSummaryLine(const CString& text, int withTime) {
   }
   const std::string line = WideToGbk((prefix + text + u"\r\n").Str());
   if (line.empty()) return;
-  std::ofstream file(SummaryPath(), std::ios::binary | std::ios::app);
-  if (file) file.write(line.data(), std::streamsize(line.size()));
+  WriteNativeFile(SummaryPath(), line, true);
 }
 
 void CPellantDlg::WriteTradeSummary() {

@@ -13,7 +13,6 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -24,6 +23,7 @@
 #include "platform/vandrel/Vandrel.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Files.h"
 #include "platform/win/ProcessList.h"
 
 namespace install_step {
@@ -331,11 +331,14 @@ bool ReadJournal(const std::string& stage, Journal* journal, std::string* why) {
     *why = reason;
     return false;
   };
-  std::ifstream in(stage + "/" + kJournalName, std::ios::binary);
-  if (!in) return refuse("it cannot be read");
-  in.seekg(0, std::ios::end);
-  if (in.tellg() > std::streamoff(kMaxJournalBytes)) return refuse("it is too large");
-  in.seekg(0);
+  const std::string path = stage + "/" + kJournalName;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return refuse("it cannot be read");
+  if (st.st_size > off_t(kMaxJournalBytes)) return refuse("it is too large");
+  std::string bytes;
+  if (!ReadNativeFile(path, bytes)) return refuse("it cannot be read");
+  if (bytes.size() > kMaxJournalBytes) return refuse("it is too large");
+  std::istringstream in(bytes);
   std::string line;
   if (!std::getline(in, line)) return refuse("it is empty");
   const bool withProof = line == kJournalHeader;
@@ -796,7 +799,7 @@ void WriteUpdateLog(const CString& folder, const CString& text) {
 bool CopyOneFile(const CString& source, const CString& target) {
   const std::string to = install_step::Trimmed(target.ToUtf8());
   std::string temp = to + ".upd-XXXXXX";
-  const int fd = mkstemp(temp.data());
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = install_step::CopyInto(source.ToUtf8(), fd, false);
   int saved = errno;
@@ -931,7 +934,9 @@ std::string RealPathOf(const std::string& path) {
 // The program folder a running process works on: its VRM2_HOME when set, else its executable's
 // folder; canonical, empty when it cannot be read.
 std::string ProgramFolderOf(DWORD pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  std::string environment;
+  ReadNativeFile("/proc/" + std::to_string(pid) + "/environ", environment);
+  std::istringstream in(environment);
   std::string entry;
   while (std::getline(in, entry, '\0'))
     if (entry.rfind("VRM2_HOME=", 0) == 0 && entry.size() > 10) return RealPathOf(entry.substr(10));
@@ -967,9 +972,8 @@ EndProgramResult EndRunningProgram(const CString& exePath) {
   }
   // Gone means no /proc entry, or one of a process that has ended and waits for its parent.
   const auto alive = [](pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
-    if (!std::getline(stat, text)) return false;
+    if (!ReadNativeFile("/proc/" + std::to_string(pid) + "/stat", text) || text.empty()) return false;
     const std::size_t close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
   };

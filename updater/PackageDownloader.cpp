@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/CurlSockets.h"
 #include "platform/win/Clock.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct ListFree {
 void Prepare(CURL* c, const std::string& url, const PackageDownloadOptions& o, curl_slist* headers,
              bool emptyProxyCredentials) {
   curl_easy_reset(c);
+  UseCloseOnExecSockets(c);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -13,11 +13,12 @@
 #include <mutex>
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <sstream>
 
 #include "platform/vandrel/Vandrel.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/DebugOutput.h"
+#include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/ProcessList.h"
 #include "platform/win/Process.h"
@@ -339,7 +340,9 @@ void RemoveStaleUpdaterFiles() {
     const bool filling = marker < 0 || flock(marker, LOCK_EX | LOCK_NB) != 0;
     if (marker >= 0) close(marker);
     if (filling) continue;
-    std::ifstream list(copy + "/" + kRunFilesList, std::ios::binary);
+    std::string listed;
+    ReadNativeFile(copy + "/" + kRunFilesList, listed);
+    std::istringstream list(listed);
     std::string line;
     for (int n = 0; n < 64 && std::getline(list, line); ++n) {
       RemoveListedRunFile(line, tempDir);

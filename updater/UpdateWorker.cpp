@@ -1,5 +1,6 @@
 #include "updater/UpdateWorker.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,7 +89,7 @@ struct RunFiles {
   // A new empty file "<tmp><prefix>XXXXXX"; empty when none could be made.
   std::string MakeFile(const char* prefix) {
     std::string name = (GetUpdaterTempDirectory() + CString::FromUtf8(prefix) + u"XXXXXX").ToUtf8();
-    const int fd = ::mkstemp(name.data());
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return std::string();
     ::close(fd);
     RecordRunFile(name);

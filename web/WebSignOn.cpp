@@ -1,7 +1,7 @@
 #include "web/WebSignOn.h"
 
 #include <climits>
-#include <fstream>
+#include <cstdio>
 
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
@@ -103,11 +103,11 @@ std::string ReadReplyLine(const CString& path, std::size_t limit) {
   const std::string file = ResolvePath(path);
   std::string line;
   {
-    std::ifstream in(file, std::ios::binary);
+    std::FILE* in = std::fopen(file.c_str(), "rbe");
     if (!in) return {};
     line.resize(limit);
-    in.read(line.data(), std::streamsize(limit));
-    line.resize(std::size_t(in.gcount()));
+    line.resize(std::fread(line.data(), 1, limit, in));
+    std::fclose(in);
   }
   DeleteFileW(path);
   const std::size_t end = line.find('\n');

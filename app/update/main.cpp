@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/Process.h"
 #include "updater/UpdateApp.h"
 
 int main(int argc, char** argv) {
+  MakeDescriptorsCloseOnExec();
   // Once per process, before any thread exists: the package download uses libcurl.
   curl_global_init(CURL_GLOBAL_DEFAULT);
   QApplication qt(argc, argv);

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "login/window/DlgLogin.h"
 #include "login/window/LoginWindowHolder.h"
 #include "marketdata/FormulaRegistry.h"
+#include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/qt/WndHarness.h"
 #include "shell/app/CorvaneApp.h"
@@ -59,10 +59,11 @@ std::string Env(const char* name, const char* def) {
 // Seconds since this process started, from the kernel's records (the process's start tick and
 // the time since boot), so the figure covers the loader and everything before main.
 double DemoRunSecondsSinceStart() {
-  std::ifstream statFile("/proc/self/stat"), uptimeFile("/proc/uptime");
-  std::string stat;
+  std::string stat, uptimeText;
+  if (!ReadNativeFile("/proc/self/stat", stat) || !ReadNativeFile("/proc/uptime", uptimeText)) return -1;
+  std::istringstream uptimeFile(uptimeText);
   double uptime = 0;
-  if (!std::getline(statFile, stat) || !(uptimeFile >> uptime)) return -1;
+  if (stat.empty() || !(uptimeFile >> uptime)) return -1;
   // The command name may hold spaces: the fields after it are counted from its closing bracket;
   // the start time is the 22nd field, the 20th after the bracket.
   const std::size_t close = stat.rfind(')');

@@ -8,10 +8,12 @@
 
 #include "app/vrm2/DemoRun.h"
 #include "platform/webview/WebView.h"
+#include "platform/win/Process.h"
 #include "platform/win/qt/UiProbe.h"
 #include "shell/app/CorvaneApp.h"
 
 int main(int argc, char** argv) {
+  MakeDescriptorsCloseOnExec();
   CCorvaneApp app;
   // The web engine needs its settings before the application exists; it starts only with the
   // first page that runs scripts.

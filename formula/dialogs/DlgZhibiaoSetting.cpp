@@ -12,6 +12,7 @@
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/Edit.h"
+#include "platform/win/qt/Keyboard.h"
 #include "platform/win/qt/Static.h"
 
 namespace {
@@ -298,6 +299,15 @@ void CDlgZhibiaoSetting::OnPaint() {
     box.InflateRect(1, 1);
     mem.FrameRect(&box, &frame);
   }
+}
+
+BOOL CDlgZhibiaoSetting::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && msg->hwnd == ::GetDlgItem(m_hWnd, kSearchEditId)) {
+    CPngButtonEx& search = m_buttons[2];
+    if (!(msg->lParam & kKeyPreviousState) && search.m_hWnd && search.IsWindowEnabled()) search.SendMessage(BM_CLICK);
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(msg);
 }
 
 BOOL CDlgZhibiaoSetting::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -42,6 +42,8 @@ class CDlgZhibiaoSetting : public CDialog {
   // Writes the mode's flag of every copy into the registered formula of the same name; IDOK.
   void OnOK() override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Return in the search box is the search button's click, not OK.
+  BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
 

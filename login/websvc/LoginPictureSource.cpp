@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
 #include "core/HttpClient.h"
 #include "core/Log.h"
+#include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/WinThread.h"
 
@@ -50,13 +50,10 @@ bool LoginPictureDownload(const ImageRecord& record, int kind, int demo) {
   std::filesystem::create_directories(folder, ec);
   const std::filesystem::path file = folder / MakeImageFileName(kind, demo, record.source);
   const std::filesystem::path part = file.string() + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(std::min<std::size_t>(bytes.size(), std::size_t(length))));
-    if (!out) {
-      WriteLog(1, u"[login] picture %d not written", kind);
-      return false;
-    }
+  if (!WriteNativeFile(part.string(),
+                       std::string_view(bytes).substr(0, std::min<std::size_t>(bytes.size(), std::size_t(length))), false)) {
+    WriteLog(1, u"[login] picture %d not written", kind);
+    return false;
   }
   std::filesystem::rename(part, file, ec);
   if (ec) WriteLog(1, u"[login] picture %d not put in place", kind);

@@ -72,7 +72,7 @@ std::size_t FormatNumber(int value, char* out) {
 }
 
 void OnFatalSignal(int sig) {
-  int fd = ::open(g_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int fd = ::open(g_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd >= 0) {
     ssize_t ignored = ::write(fd, g_record, g_recordLength);
     char line[32] = "signal: ";

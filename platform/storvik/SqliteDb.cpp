@@ -21,7 +21,7 @@ bool PathExists(const std::string& p) {
 
 // An empty or missing file is a new database; anything else must start as SQLite's files do.
 bool HasDatabaseHeader(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) return true;  // missing, or a folder: SQLite reports what it is
   char head[16] = {};
   std::size_t n = std::fread(head, 1, sizeof head, f);

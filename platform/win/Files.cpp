@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -110,11 +109,29 @@ BOOL MoveFileW(const WCHAR* from, const WCHAR* to) {
   return ::rename(ResolvePath(from).c_str(), dst.c_str()) == 0;
 }
 
-bool ReadWholeFile(const CString& path, std::string& bytes) {
-  std::ifstream in(ResolvePath(path), std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+bool ReadWholeFile(const CString& path, std::string& bytes) { return ReadNativeFile(ResolvePath(path), bytes); }
+
+bool ReadNativeFile(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  char chunk[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return n == 0;
+    }
+    bytes.append(chunk, std::size_t(n));
+  }
+}
+
+bool WriteNativeFile(const std::string& path, std::string_view bytes, bool append) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, bytes);
+  return (::close(fd) == 0) && written;
 }
 
 bool AtomicWriteFile(const CString& path, std::string_view bytes) {
@@ -123,7 +140,7 @@ bool AtomicWriteFile(const CString& path, std::string_view bytes) {
   std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string tmp = dir + "/." + name + ".tmpXXXXXX";
-  int fd = ::mkstemp(tmp.data());
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   // Keep the permissions of the file being replaced; new files get the usual 0644.

@@ -49,7 +49,14 @@ BOOL FindClose(HANDLE search);
 // Whether a name matches a pattern by the rules above.
 bool MatchesWildcard(const CString& pattern, const CString& name);
 
+// The whole file at `path` (found as ResolvePath finds it); false when it cannot be read.
 bool ReadWholeFile(const CString& path, std::string& bytes);
+// The same for a path of the file system as it stands (no look-up). Like every descriptor the
+// program opens, the file's is close-on-exec: a program started meanwhile never holds it.
+bool ReadNativeFile(const std::string& path, std::string& bytes);
+// Writes `bytes` to the file at `path` (created 0644 when missing), replacing what it held or, with
+// `append`, after it; false when the file cannot be opened or written. Close-on-exec as above.
+bool WriteNativeFile(const std::string& path, std::string_view bytes, bool append);
 // Writes to a temporary file in the same folder, then renames it into place, so a
 // crash never leaves a half-written file. The folder must exist.
 bool AtomicWriteFile(const CString& path, std::string_view bytes);

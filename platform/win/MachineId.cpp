@@ -1,7 +1,8 @@
 #include "platform/win/MachineId.h"
 
-#include <fstream>
 #include <mutex>
+
+#include "platform/win/Files.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ std::string ReadMachineId() {
     std::lock_guard<std::mutex> lock(g_mutex);
     path = g_path.empty() ? "/etc/machine-id" : g_path;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!in || !std::getline(in, line)) return {};
+  std::string text;
+  if (!ReadNativeFile(path, text) || text.empty()) return {};
+  std::string line = text.substr(0, text.find('\n'));
   const auto first = line.find_first_not_of(" \t\r");
   if (first == std::string::npos) return {};
   line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);

@@ -9,9 +9,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
+
+#include "platform/win/Files.h"
 
 namespace {
 
@@ -62,7 +63,9 @@ class LiveNetworkInfo : public INetworkInfo {
 
   bool NeighbourHardware(std::uint32_t ipv4, std::vector<std::uint8_t>* out) override {
     // /proc/net/arp: "IP address  HW type  Flags  HW address  Mask  Device", one header line.
-    std::ifstream arp("/proc/net/arp");
+    std::string table;
+    if (!ReadNativeFile("/proc/net/arp", table)) return false;
+    std::istringstream arp(table);
     std::string line;
     std::getline(arp, line);
     while (std::getline(arp, line)) {

@@ -25,14 +25,54 @@ DWORD GetModuleFileNameW(void*, WCHAR* buf, DWORD size) {
   return n;
 }
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <spawn.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
 namespace {
 std::mutex g_serviceLock;
+// The programs StartProgram started that have not ended yet. Never destroyed: a reaper may still
+// be waiting while the process exits.
+struct StartedPrograms {
+  std::mutex lock;
+  std::set<int> running;
+};
+StartedPrograms& Started() {
+  static auto* s = new StartedPrograms;
+  return *s;
+}
+// A thread of its own waits for the program to end and reaps it, so no zombie stays behind while
+// this process runs; nobody else waits for the programs started here.
+void ReapWhenEnded(pid_t pid) {
+  {
+    std::lock_guard lock(Started().lock);
+    Started().running.insert(int(pid));
+  }
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      std::lock_guard lock(Started().lock);
+      Started().running.erase(int(pid));
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the program runs, and is reaped with this process.
+    std::lock_guard lock(Started().lock);
+    Started().running.erase(int(pid));
+  }
+}
 ProcessExitService& ExitService() {
   static auto* s = new ProcessExitService;
   return *s;
@@ -72,9 +112,35 @@ int StartProgram(const std::string& program, const std::vector<std::string>& arg
   std::vector<char*> argv;
   for (auto& a : owned) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The program gets the standard descriptors and no other: whatever this process holds open (its
+  // connections to the broker, its files), the started program can neither read nor keep it.
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const bool started = posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+                       posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!started) return -1;
+  ReapWhenEnded(pid);
   return int(pid);
+}
+
+void MakeDescriptorsCloseOnExec() {
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  // A kernel without that request: one descriptor after the other.
+  DIR* d = ::opendir("/proc/self/fd");
+  if (!d) return;
+  const int own = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    const int fd = std::atoi(e->d_name);
+    if (fd > 2 && fd != own) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  }
+  ::closedir(d);
+}
+
+bool ProgramRunning(int pid) {
+  std::lock_guard lock(Started().lock);
+  return Started().running.count(pid) != 0;
 }
 
 void SetProcessStartService(ProcessStartService service) {

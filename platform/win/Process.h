@@ -23,7 +23,17 @@ void SetProcessExitService(ProcessExitService service);
 
 // Starts `program` with the argument vector `args` (never through a shell; args[0] is not the
 // program name, it is added). Returns the new process id, or -1 when it could not be started.
+// The program gets only the standard descriptors (0, 1, 2) of this process, and once it ends it
+// is reaped here: nobody waits for it, and no zombie stays.
 int StartProgram(const std::string& program, const std::vector<std::string>& args);
+// Marks every descriptor above the standard ones close-on-exec: those this process was given by
+// whoever started it (a shell, a launcher) and any a library opened without the flag, so that a
+// program started through another road than StartProgram (the toolkit's opener) gets none of them
+// either. Called first thing in main.
+void MakeDescriptorsCloseOnExec();
+// Whether a program StartProgram started (its id) still runs; false once it ended, and for an id
+// it did not start.
+bool ProgramRunning(int pid);
 using ProcessStartService = std::function<int(const std::string& program, const std::vector<std::string>& args)>;
 // Tests record the starts instead; an empty function restores posix_spawn.
 void SetProcessStartService(ProcessStartService service);

@@ -5,6 +5,7 @@
 #include "chartview/KLineView.h"
 #include "controls/grid/GridCtrl.h"
 #include "core/Config.h"
+#include "platform/win/qt/Dialog.h"
 #include "platform/win/qt/Keyboard.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/app/CorvaneApp.h"
@@ -12,6 +13,7 @@
 #include "shell/frame/ControlBar.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/panes/PaneDrag.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
 
@@ -77,13 +79,15 @@ bool HotKeyIsFunctionKey(const CString& s) {
   return false;
 }
 
-// Whether `wnd` is a window the key filter serves: the main window, the full-screen bar or the
-// drawing palette's floating frame.
+// Whether `wnd` is a window the key filter serves: the main window, the full-screen bar, the
+// drawing palette's floating frame or the floating order panel's window (each a part of the main
+// window floated off it).
 bool HotKeyServedWindow(HWND wnd, CWnd* main) {
   if (!wnd || !main) return false;
   if (wnd == main->m_hWnd) return true;
   CWnd* object = CWnd::FromHandlePermanent(wnd);
-  return dynamic_cast<CFloatingToolbar*>(object) || dynamic_cast<CMiniDockFrameWnd*>(object);
+  return dynamic_cast<CFloatingToolbar*>(object) || dynamic_cast<CMiniDockFrameWnd*>(object) ||
+         dynamic_cast<CDragWnd*>(object);
 }
 
 // A box the user types into: an edit (a combo box's edit part and a grid's in-place edit among
@@ -134,6 +138,14 @@ bool HotKeyDropsList(HWND target, UINT vk) {
   };
   const CString own = kind(target);
   return own == u"ComboBox" || own == u"SysDateTimePick32" || (own == u"Edit" && kind(::GetParent(target)) == u"ComboBox");
+}
+
+// Whether `target` is a control of a dialog the main window holds (the order panel, docked or in
+// its floating window): its keys walk and work that dialog, they are not the page window's too.
+bool HotKeyInPanelDialog(HWND target) {
+  for (HWND h = target; h && (::GetWindowLongW(h, GWL_STYLE) & WS_CHILD); h = ::GetParent(h))
+    if (dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(h))) return true;
+  return false;
 }
 
 // The keyboard's menu keys: the Menu key, and Shift+F10 (`text` the key's hot-key text).
@@ -271,6 +283,8 @@ BOOL FilterHotKeyMessage(MSG* msg, const std::function<BOOL(MSG*)>& framework) {
     // The box's own key (a digit, an arrow, Enter): the page window must not act on it too.
   } else if (HotKeyIsMenuKey(vk, text)) {
     // The menu of the window that holds the keys (a list's row) opens, not the page window's too.
+  } else if (HotKeyInPanelDialog(msg->hwnd)) {
+    // The panel's own key (Tab, Return, Space, an arrow on its tabs or list).
   } else {
     active->PostMessage(WM_KEYDOWN, vk, 1);
   }

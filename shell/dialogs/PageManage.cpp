@@ -212,6 +212,13 @@ void CPageManage::DeleteSelected() {
                list.end());
   }
   m_listPages.DeleteString(UINT(index));
+  // The name box read the page just deleted: it names none now.
+  CString shown;
+  GetDlgItemText(int(kNameEditId), shown);
+  if (SamePageName(shown, name)) {
+    m_strPageName.Empty();
+    SetDlgItemText(int(kNameEditId), u"");
+  }
   if (m_pMainView) m_pMainView->UpdateMenus();
   m_bModified = TRUE;
 }

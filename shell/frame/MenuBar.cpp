@@ -136,25 +136,36 @@ int CMenuBar::HitTest(POINT p) const {
   return -1;
 }
 
-BOOL CMenuBar::TrackControl(int index) {
-  if (!m_hMenu || index < 0 || index >= GetControlCount()) return FALSE;
+HMENU CMenuBar::ControlPopup(int index) const {
   // The controls skip separators; find the entry of the control's position.
-  const std::vector<MenuItem>* items = GetMenuItems(m_hMenu);
-  if (!items) return FALSE;
+  const std::vector<MenuItem>* items = m_hMenu ? GetMenuItems(m_hMenu) : nullptr;
+  if (!items) return nullptr;
   int control = -1;
-  HMENU popup = nullptr;
   for (const MenuItem& item : *items) {
     if (item.flags & MF_SEPARATOR) continue;
-    if (++control == index) {
-      popup = (item.flags & MF_POPUP) ? item.subMenu : nullptr;
-      break;
-    }
+    if (++control == index) return (item.flags & MF_POPUP) ? item.subMenu : nullptr;
   }
-  if (!popup) return FALSE;
-  CRect rc = GetControlRect(index);
-  ClientToScreen(&rc);
+  return nullptr;
+}
+
+BOOL CMenuBar::TrackControl(int index) {
+  const int count = GetControlCount();
+  if (!m_hMenu || index < 0 || index >= count || !ControlPopup(index)) return FALSE;
   HWND owner = m_pSite && m_pSite->m_hWnd ? m_pSite->m_hWnd : m_hWnd;
-  ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_LEFTBUTTON, rc.left, rc.bottom, 0, owner, nullptr);
+  // Left and Right in the pop-up open the neighbouring entry's, round the bar.
+  for (int tries = 0; tries <= count; ++tries) {
+    HMENU popup = ControlPopup(index);
+    if (!popup) break;
+    CRect rc = GetControlRect(index);
+    ClientToScreen(&rc);
+    int step = 0;
+    ::TrackMenuBarPopup(popup, rc.left, rc.bottom, owner, &step);
+    if (!step || !IsWindow(m_hWnd)) break;
+    int next = index;
+    do next = (next + step + count) % count;
+    while (next != index && !ControlPopup(next));
+    index = next;
+  }
   return TRUE;
 }
 

@@ -45,8 +45,11 @@ class CMenuBar : public CWnd {
   CRect GetControlRect(int index) const;
   // The sum of the controls' widths.
   int GetTotalWidth() const;
-  // Opens the pop-up of control `index` under it; FALSE for an index without a pop-up.
+  // Opens the pop-up of control `index` under it; Left and Right in it go on to the neighbouring
+  // control's pop-up, round the bar. FALSE for an index without a pop-up.
   BOOL TrackControl(int index);
+  // The pop-up of control `index`; null when it has none.
+  HMENU ControlPopup(int index) const;
   // The control whose entry marks `letter` as its mnemonic ("系統(&S)": S, in either case); -1 for
   // none.
   int FindMnemonic(WCHAR letter) const;

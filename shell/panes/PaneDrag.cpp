@@ -211,11 +211,7 @@ BOOL CDragWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
       if (m_pHost && m_pHost->m_hWnd) m_pHost->PostMessage(WM_PANE_COMMAND, 3, 0);
       break;
     case WM_DESTROY:
-      if (m_pHost && m_pHost->GetState() == CPaneManager::kStateFloating) {
-        CRect window;
-        GetWindowRect(&window);
-        CUserUsageHabit::GetInstance()->SetIndentFloatSize(window.Width(), window.Height());
-      }
+      KeepFloatingSize();
       return CWnd::OnWndMsg(msg, wParam, lParam, result);
     default: return CWnd::OnWndMsg(msg, wParam, lParam, result);
   }
@@ -302,6 +298,22 @@ BOOL CDragShadowWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r
 CPaneDragController::~CPaneDragController() {
   if (g_paneDragController == this) g_paneDragController = nullptr;
   if (m_pHost && m_pHost->m_pFloatWnd == &m_floatWnd) m_pHost->m_pFloatWnd = nullptr;
+}
+
+void CDragWnd::KeepFloatingSize() {
+  if (!m_hWnd || !m_pHost || m_pHost->GetState() != CPaneManager::kStateFloating) return;
+  CRect window;
+  GetWindowRect(&window);
+  CUserUsageHabit::GetInstance()->SetIndentFloatSize(window.Width(), window.Height());
+}
+
+void CPaneDragController::ForgetHost(const CPaneManager* host) {
+  if (!host || m_pHost != host) return;
+  // The size the user left the floating window at is kept now: the window may outlive the host.
+  m_floatWnd.KeepFloatingSize();
+  m_bDragging = FALSE;
+  m_pHost = nullptr;
+  m_floatWnd.m_pHost = nullptr;
 }
 
 void CPaneDragController::Create(CWnd* frame, CPaneManager* host) {

@@ -36,6 +36,8 @@ class CDragWnd : public CWnd {
   void DetachContent();
   // The title buttons' colours and pictures of the current skin.
   void UpdateSkin();
+  // While the panel floats in it, the window's size becomes the user's floating size.
+  void KeepFloatingSize();
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
@@ -89,6 +91,9 @@ class CPaneDragController {
   // Makes the floating window (centred, hidden) and gives it to the host, then the band and the
   // preview (both hidden).
   void Create(CWnd* frame, CPaneManager* host);
+  // The host is going away (it lives in the view, which the frame destroys before its own members
+  // end): neither the controller nor its floating window reaches it from now on.
+  void ForgetHost(const CPaneManager* host);
   // A mouse message that passed the frame, with the order panel's title strip; always 1 (the
   // message goes on to its window).
   BOOL OnMouseMessage(const MSG* msg, HWND titleStrip);

@@ -7,9 +7,12 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
+#include "platform/win/qt/Dialog.h"
+#include "platform/win/qt/InputRouter.h"
 #include "platform/win/qt/UiProbe.h"
 #include "shell/frame/FrameSkin.h"
 #include "shell/panes/PaneDrag.h"
+#include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
 
 namespace {
@@ -33,6 +36,9 @@ CPaneManager::CPaneManager() { g_paneManager = this; }
 
 CPaneManager::~CPaneManager() {
   if (g_paneManager == this) g_paneManager = nullptr;
+  // The floating window and its controller outlive the view this host is part of.
+  if (m_pFloatWnd && m_pFloatWnd->m_pController) m_pFloatWnd->m_pController->ForgetHost(this);
+  m_pFloatWnd = nullptr;
   if (m_hWnd) CUiProbe::SetSpotSource(m_hWnd, nullptr);
 }
 
@@ -60,6 +66,7 @@ BOOL CPaneManager::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
     case WM_PANE_COMMAND: {
       const int command = int(wParam);
       const HWND panel = reinterpret_cast<HWND>(lParam);
+      const PaneKeys keys = KeysBeforeCommand(panel);
       // A skin change keeps the state, so a later toggle still knows where the panel is.
       if (command != kCommandSkinChanged) {
         m_nPrevState = m_nState;
@@ -86,6 +93,7 @@ BOOL CPaneManager::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
         m_pFloatWnd->PostMessage(WM_SIZE, 0, 0);
         m_pFloatWnd->UpdateSkin();
       }
+      if (command != kCommandSkinChanged) PlaceKeysAfterCommand(keys);
       answer = 1;
       break;
     }
@@ -105,6 +113,44 @@ BOOL CPaneManager::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
   }
   if (result) *result = answer;
   return TRUE;
+}
+
+CPaneManager::PaneKeys CPaneManager::KeysBeforeCommand(HWND panel) const {
+  PaneKeys keys;
+  keys.focus = ::GetFocus();
+  const HWND floating = m_pFloatWnd ? m_pFloatWnd->m_hWnd : nullptr;
+  const auto holds = [&](HWND w) { return w && keys.focus && (keys.focus == w || ::IsChild(w, keys.focus)); };
+  // The panel's own keys, wherever it is (a road that moves it may have made it a window of its
+  // own for a moment), and the floating window's.
+  keys.panel = panel ? panel : m_hContent ? m_hContent : m_pFloatWnd ? m_pFloatWnd->m_hContent : nullptr;
+  keys.ours = holds(keys.panel) || holds(floating);
+  const CInputRouter* router = CInputRouter::Instance();
+  keys.handed = keys.focus && router && router->HandedByActivation() == keys.focus;
+  return keys;
+}
+
+void CPaneManager::PlaceKeysAfterCommand(const PaneKeys& keys) {
+  if (!keys.ours) return;
+  CDragWnd* floating = m_pFloatWnd && m_pFloatWnd->m_hWnd && m_pFloatWnd->IsWindowVisible() ? m_pFloatWnd : nullptr;
+  const HWND top = floating ? floating->m_hWnd : ::GetAncestorWindow(m_hWnd);
+  if (!top || !::IsWindowVisible(top)) return;
+  // The control the user put the keys on keeps them where it went, shown and enabled in the
+  // window that now holds the panel; else the floating window's list, or the page window of the
+  // main window (where they were before the floating window's activation handed them to its list).
+  const HWND kept = !keys.handed && keys.focus && ::IsWindow(keys.focus) && ::IsWindowVisible(keys.focus) && ::IsWindowEnabled(keys.focus) &&
+                            ::GetAncestorWindow(keys.focus) == top
+                        ? keys.focus
+                        : nullptr;
+  if (::GetForegroundWindow() != top) ::SetForegroundWindow(top);
+  if (kept) {
+    if (::GetFocus() != kept) ::SetFocus(kept);
+  } else if (floating && floating->m_hContent) {
+    HandKeysToFirstTabStop(floating->m_hContent);
+  } else if (IBusinessWnd* page = GetActiveBusinessWnd(); page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd)) {
+    page->SetFocus();
+  } else {
+    ::SetFocus(top);
+  }
 }
 
 void CPaneManager::FloatPanel(HWND panel) {

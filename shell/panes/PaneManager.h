@@ -63,6 +63,20 @@ class CPaneManager : public CWnd {
   int m_nCollapsed = 1;
 
  protected:
+  // Where the keys were as a command came: the focus, and whether they were the panel's (in it or
+  // in its floating window).
+  struct PaneKeys {
+    HWND focus = nullptr;
+    HWND panel = nullptr;
+    bool ours = false;
+    bool handed = false;  // the focus came with the floating window's activation, not by the user
+  };
+  PaneKeys KeysBeforeCommand(HWND panel) const;
+  // After a float, a dock or a close, whichever road asked for it: keys that were the panel's
+  // land on a window that takes them, in the window that now holds the panel (the control that had
+  // them, else the floating window's list or the page window of the main window) and that window
+  // is made active.
+  void PlaceKeysAfterCommand(const PaneKeys& keys);
   // The main view's bottom pane height (the view lays itself out again).
   virtual void SetViewBottomHeight(int height);
   void OnPaint();

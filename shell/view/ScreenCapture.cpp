@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "controls/ShowMessageBox.h"
 #include "core/CommonHelpers.h"
@@ -181,10 +180,7 @@ BOOL SaveBitmapFile(HBITMAP bitmap, const CString& path) {
   const QImage* image = bitmap ? vgdi::ImageOf(bitmap) : nullptr;
   if (!image || image->isNull()) return FALSE;
   const std::string bytes = MakeBitmapFileBytes(*image, BitmapFileBitCount(DisplayDepth()));
-  std::ofstream out(ResolvePath(path), std::ios::binary | std::ios::trunc);
-  if (!out) return FALSE;
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  return out.good() ? TRUE : FALSE;
+  return WriteNativeFile(ResolvePath(path), bytes, false) ? TRUE : FALSE;
 }
 
 CString ScreenshotPath(const CString& folder, std::int64_t utcSeconds) {

@@ -1036,13 +1036,14 @@ TEST_F(UpdateJobE2e, TheRunningTerminalIsEndedAndTheNewOneStartedAsProcesses) {
   ASSERT_EQ(state, 3) << "the update did not finish: " << shown.ToUtf8();
   EXPECT_TRUE(endedBeforeCommit) << "the running terminal was still there when files were put in place";
   EXPECT_TRUE(WIFSIGNALED(standInStatus.load()) && WTERMSIG(standInStatus.load()) == SIGKILL) << standInStatus;
-  // The new terminal ran from the program folder; it ends by itself, and is reaped here.
+  // The new terminal ran from the program folder; it ends by itself, and the updater that started
+  // it reaps it: no process of it stays behind.
   ASSERT_TRUE(PumpUntil([&] { return !ReadAll(ran).empty(); }, 20000)) << "the new terminal did not run";
   const pid_t started = pid_t(std::stol(ReadAll(ran)));
   EXPECT_EQ(ReadAll(ran), std::to_string(started) + " \n");
-  int status = 0;
-  EXPECT_EQ(::waitpid(started, &status, 0), started);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(PumpUntil([&] { return !ProgramRunning(int(started)) && !fs::exists("/proc/" + std::to_string(started)); },
+                        20000))
+      << "the new terminal's ended process stays behind";
   EXPECT_EQ(ReadAll(terminal), entries[0].data);
   ASSERT_FALSE(starts.empty());
   EXPECT_EQ(starts.back(), (std::vector<std::string>{program + "update", "-clean", copy}));

@@ -133,16 +133,20 @@ TEST_F(FormulaKeysTableTest, EachWindowByTheKeys) {
     clash.confirm = Clash::kOverwriteId, clash.cancel = Clash::kSkipId;
     rows.push_back(clash);
   }
-  rows.push_back(Row{"CDlgZhibiaoSetting", "", [this] {
-                       CDlgZhibiaoSetting d;
-                       d.m_pParentWnd = &parent;
-                       return keystable::Ran(d.DoModal());
-                     },
-                     {CDlgZhibiaoSetting::kAllListId, CDlgZhibiaoSetting::kShownListId, IDOK, IDCANCEL,
-                      CDlgZhibiaoSetting::kSearchId, CDlgZhibiaoSetting::kShowAllId,
-                      CDlgZhibiaoSetting::kShowSelectedId, CDlgZhibiaoSetting::kHideSelectedId,
-                      CDlgZhibiaoSetting::kHideAllId, CDlgZhibiaoSetting::kRestoreId,
-                      CDlgZhibiaoSetting::kSearchEditId}});
+  {
+    Row strip{"CDlgZhibiaoSetting", "", [this] {
+                CDlgZhibiaoSetting d;
+                d.m_pParentWnd = &parent;
+                return keystable::Ran(d.DoModal());
+              },
+              {CDlgZhibiaoSetting::kAllListId, CDlgZhibiaoSetting::kShownListId, IDOK, IDCANCEL,
+               CDlgZhibiaoSetting::kSearchId, CDlgZhibiaoSetting::kShowAllId, CDlgZhibiaoSetting::kShowSelectedId,
+               CDlgZhibiaoSetting::kHideSelectedId, CDlgZhibiaoSetting::kHideAllId, CDlgZhibiaoSetting::kRestoreId,
+               CDlgZhibiaoSetting::kSearchEditId}};
+    // Return in the search box searches.
+    strip.boxClicks = {{CDlgZhibiaoSetting::kSearchEditId, CDlgZhibiaoSetting::kSearchId}};
+    rows.push_back(strip);
+  }
   {
     using Manage = CKlineIndicatorsManage;
     Row manage{"CKlineIndicatorsManage", "", Modal<Manage>(),

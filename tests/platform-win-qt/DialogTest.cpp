@@ -291,6 +291,97 @@ TEST_F(DialogTest, TabGoesThroughTheShownPagesControls) {
   }
 }
 
+// A dialog made inside another window (a panel docked in a frame, a strip inside a dialog): a
+// box, a button that takes no key of its own and a second button.
+constexpr UINT IDD_INSIDE = 9071;
+DialogTemplate InsideTemplate() {
+  DialogTemplate t;
+  t.rect = {0, 0, 150, 40};
+  t.style = WS_CHILD | WS_VISIBLE;
+  t.Add(u"Edit", u"", 70, 5, 5, 50, 14, WS_TABSTOP | WS_BORDER)
+      .Add(u"Button", u"甲", 71, 60, 5, 35, 14, WS_TABSTOP)
+      .Add(u"Button", u"乙", 72, 100, 5, 35, 14, WS_TABSTOP);
+  return t;
+}
+const bool insideTemplateRegistered = (RegisterDialogTemplate(IDD_INSIDE, &InsideTemplate), true);
+
+class InsideDialog : public CDialog {
+ public:
+  InsideDialog() : CDialog(IDD_INSIDE) {}
+  int cancelCount = 0;
+  void OnOK() override {}
+  void OnCancel() override { ++cancelCount; }
+};
+
+// The dialog keys run for a dialog inside another window as for a top-level one: Tab walks on
+// from any of its controls (a button, not only a box), Shift+Tab back, and round. Inside a window
+// that is no dialog it walks its own controls; inside a dialog its controls are stops of that
+// dialog's walk, in their place, as the desktop makes a child dialog's controls its parent's.
+TEST_F(DialogTest, ADialogInsideAnotherWindowWalksWithTheWindowsKeys) {
+  const auto inside = [](InsideDialog& d, int id) { return ::GetDlgItem(d.m_hWnd, id); };
+  // In a plain window.
+  {
+    RecordingWnd host;
+    ASSERT_TRUE(host.CreatePopup({100, 100, 400, 200}));
+    InsideDialog d;
+    ASSERT_TRUE(d.Create(IDD_INSIDE, &host));
+    ::SetFocus(inside(d, 71));
+    const struct {
+      Qt::KeyboardModifiers mods;
+      int id;
+    } steps[] = {{{}, 72}, {{}, 70}, {{}, 71}, {Qt::ShiftModifier, 70}, {Qt::ShiftModifier, 72}};
+    for (const auto& step : steps) {
+      input::Key(GetFocus(), Qt::Key_Tab, step.mods);
+      EXPECT_EQ(GetFocus(), inside(d, step.id)) << "in a window, Tab to " << step.id;
+    }
+    input::Key(GetFocus(), Qt::Key_Escape);
+    EXPECT_EQ(d.cancelCount, 1) << "Escape on its button is the dialog's own";
+    EXPECT_TRUE(d.IsWindowVisible());
+  }
+  // In a dialog.
+  TestDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TEST));
+  dlg.ShowWindow(SW_SHOW);
+  const HWND ok = ::GetDlgItem(dlg.m_hWnd, IDOK), cancel = ::GetDlgItem(dlg.m_hWnd, IDCANCEL), outerEdit = dlg.Edit();
+  InsideDialog d;
+  ASSERT_TRUE(d.Create(IDD_INSIDE, &dlg));
+  ::SetFocus(outerEdit);
+  const HWND walk[] = {ok, cancel, inside(d, 70), inside(d, 71), inside(d, 72), outerEdit};
+  for (HWND next : walk) {
+    input::Key(GetFocus(), Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), next) << "in a dialog, Tab to control " << ::GetDlgCtrlID(next);
+  }
+  input::Key(GetFocus(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(GetFocus(), inside(d, 72));
+  input::Key(GetFocus(), Qt::Key_Escape);
+  EXPECT_EQ(dlg.cancelCount, 1) << "Escape in the inner dialog is the outer dialog's";
+  EXPECT_EQ(d.cancelCount, 0);
+}
+
+// Escape held in a dialog over another closes the one it was pressed in: its repeats, which come to
+// the dialog below once the first has gone, close nothing more.
+TEST_F(DialogTest, AHeldEscapeClosesOneDialogOfAStack) {
+  TestDialog below, above;
+  ASSERT_TRUE(below.Create(IDD_TEST));
+  below.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(above.Create(IDD_TEST, &below));
+  above.ShowWindow(SW_SHOW);
+  ::SetFocus(above.Edit());
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+  QApplication::sendEvent(input::Widget(above.Edit()), &press);
+  for (int i = 0; i < 3; ++i) {
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), true);
+    QApplication::sendEvent(input::Widget(below.Edit()), &repeat);
+  }
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+  QApplication::sendEvent(input::Widget(below.Edit()), &up);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(above.cancelCount, 1);
+  EXPECT_FALSE(above.IsWindowVisible());
+  EXPECT_EQ(below.cancelCount, 0) << "a repeat closed the dialog below";
+  EXPECT_TRUE(below.IsWindowVisible());
+}
+
 TEST_F(DialogTest, DataExchangeRefusesValuesOutOfRange) {
   struct Row {
     int language;  // the refusal reads in the interface language

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QInputMethodEvent>
 #include <QWheelEvent>
 
 #include "platform/win/qt/Edit.h"
 #include "platform/win/qt/HeldKeys.h"
 #include "platform/win/qt/WinApp.h"
+#include "support/WaitBudget.h"
 #include "support/WndTestKit.h"
 
 namespace {
@@ -373,7 +375,8 @@ TEST_F(WndInputTest, AHeldKeysRepeatsCarryThePreviousStateBitAndOneRelease) {
     Qt::Key key;
     bool press;
     quint64 time;
-    bool marked;  // the toolkit marked it as a repeat
+    bool marked;        // the toolkit marked it as a repeat
+    bool late = false;  // it comes after the wait for a release's pair has run out (a loaded machine)
   };
   using K = Qt::Key;
   const struct Row {
@@ -384,20 +387,25 @@ TEST_F(WndInputTest, AHeldKeysRepeatsCarryThePreviousStateBitAndOneRelease) {
     std::vector<bool> repeatBits;                    // of the WM_KEYDOWNs
   } rows[] = {
       {"repeats the toolkit marks", false,
-       {{K::Key_Return, true, 100, false}, {K::Key_Return, true, 140, true}, {K::Key_Return, true, 180, true},
-        {K::Key_Return, false, 200, false}},
-       {{WM_KEYDOWN, VK_RETURN}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}},
+       {{K::Key_Down, true, 100, false}, {K::Key_Down, true, 140, true}, {K::Key_Down, true, 180, true},
+        {K::Key_Down, false, 200, false}},
+       {{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_DOWN}, {WM_KEYUP, VK_DOWN}},
        {false, true, true}},
       {"stamped pairs the toolkit left unmarked", true,
-       {{K::Key_Space, true, 100, false}, {K::Key_Space, false, 760, false}, {K::Key_Space, true, 760, false},
-        {K::Key_Space, false, 800, false}, {K::Key_Space, true, 800, false}, {K::Key_Space, false, 900, false}},
-       {{WM_KEYDOWN, VK_SPACE}, {WM_KEYDOWN, VK_SPACE}, {WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE}},
+       {{K::Key_Left, true, 100, false}, {K::Key_Left, false, 760, false}, {K::Key_Left, true, 760, false},
+        {K::Key_Left, false, 800, false}, {K::Key_Left, true, 800, false}, {K::Key_Left, false, 900, false}},
+       {{WM_KEYDOWN, VK_LEFT}, {WM_KEYDOWN, VK_LEFT}, {WM_KEYDOWN, VK_LEFT}, {WM_KEYUP, VK_LEFT}},
        {false, true, true}},
       {"released and pressed again: two presses", true,
        {{K::Key_Return, true, 100, false}, {K::Key_Return, false, 180, false}, {K::Key_Return, true, 400, false},
         {K::Key_Return, false, 480, false}},
        {{WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}},
        {false, false}},
+      {"a pair's press that comes after the wait is a repeat all the same", true,
+       {{K::Key_Down, true, 100, false}, {K::Key_Down, false, 760, false}, {K::Key_Down, true, 760, false, true},
+        {K::Key_Down, false, 900, false}},
+       {{WM_KEYDOWN, VK_DOWN}, {WM_KEYUP, VK_DOWN}, {WM_KEYDOWN, VK_DOWN}, {WM_KEYUP, VK_DOWN}},
+       {false, true}},
       {"a release held back comes before the next key", true,
        {{K::Key_A, true, 100, false}, {K::Key_A, false, 150, false}, {K::Key_B, true, 160, false},
         {K::Key_B, false, 220, false}},
@@ -411,6 +419,10 @@ TEST_F(WndInputTest, AHeldKeysRepeatsCarryThePreviousStateBitAndOneRelease) {
     CHeldKeys::SetPairsReported(row.pairs);
     w.log.clear();
     for (const Event& ev : row.events) {
+      // The release waited for its pair in vain and went on as the key's release.
+      if (ev.late) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Of(WM_KEYUP).empty(); }, testwait::BudgetMs(5000)));
+      }
       QKeyEvent e(ev.press ? QEvent::KeyPress : QEvent::KeyRelease, ev.key, Qt::NoModifier, QString(), ev.marked);
       e.setTimestamp(ev.time);
       QApplication::sendEvent(input::Widget(w.m_hWnd), &e);
@@ -428,6 +440,168 @@ TEST_F(WndInputTest, AHeldKeysRepeatsCarryThePreviousStateBitAndOneRelease) {
     EXPECT_GE(GetKeyState(int(row.messages.back().second)), 0) << "the key is still down";
   }
   CHeldKeys::SetPairsReported(false);
+}
+
+// A key held down gives the window one press and a repeat only where repeating is the key's use:
+// the arrows, PageUp and PageDown, BackSpace, Delete and Tab go on with every repeat, and a box
+// types the held character again; every other key (Escape, Return, Space, a hot key with Ctrl, a
+// function key) acts once, so a resting finger closes, opens, starts or confirms nothing more.
+TEST_F(WndInputTest, AHeldKeyActsOnceSaveWhereRepeatingIsItsUse) {
+  enum class On { kWindow, kBox, kLinesBox };
+  const struct Row {
+    const char* name;
+    On on;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    int downs;          // WM_KEYDOWNs of the key the window got (a window's rows)
+    QString typed;      // what the box reads after (a box's rows)
+  } rows[] = {
+      {"Escape", On::kWindow, Qt::Key_Escape, {}, QString(QChar(27)), 1, {}},
+      {"Return", On::kWindow, Qt::Key_Return, {}, QStringLiteral("\r"), 1, {}},
+      {"Space", On::kWindow, Qt::Key_Space, {}, QStringLiteral(" "), 1, {}},
+      {"Ctrl+J", On::kWindow, Qt::Key_J, Qt::ControlModifier, QString(QChar(10)), 1, {}},
+      {"F5", On::kWindow, Qt::Key_F5, {}, {}, 1, {}},
+      {"a letter on a window", On::kWindow, Qt::Key_A, {}, QStringLiteral("a"), 1, {}},
+      {"Down", On::kWindow, Qt::Key_Down, {}, {}, 4, {}},
+      {"Ctrl+Left", On::kWindow, Qt::Key_Left, Qt::ControlModifier, {}, 4, {}},
+      {"PageDown", On::kWindow, Qt::Key_PageDown, {}, {}, 4, {}},
+      {"Tab", On::kWindow, Qt::Key_Tab, {}, QStringLiteral("\t"), 4, {}},
+      {"BackSpace", On::kWindow, Qt::Key_Backspace, {}, QString(QChar(8)), 4, {}},
+      {"Delete", On::kWindow, Qt::Key_Delete, {}, {}, 4, {}},
+      {"a letter in a box", On::kBox, Qt::Key_A, {}, QStringLiteral("a"), 0, QStringLiteral("aaaa")},
+      {"Return in a box", On::kBox, Qt::Key_Return, {}, QStringLiteral("\r"), 0, QString()},
+      {"Return in a multi-line box", On::kLinesBox, Qt::Key_Return, {}, QStringLiteral("\r"), 0,
+       QStringLiteral("\n\n\n\n")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingWnd w;
+    ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+    CEdit box;
+    if (row.on != On::kWindow) {
+      const DWORD lines = row.on == On::kLinesBox ? DWORD(ES_MULTILINE | ES_WANTRETURN) : 0;
+      ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | lines, CRect(5, 5, 150, 80), &w, 10));
+      box.SetFocus();
+    } else {
+      w.SetFocus();
+    }
+    const HWND target = row.on == On::kWindow ? w.m_hWnd : box.m_hWnd;
+    w.log.clear();
+    // A press and three repeats the toolkit marks, then the release.
+    for (int i = 0; i < 4; ++i) {
+      QKeyEvent e(QEvent::KeyPress, row.key, row.mods, row.text, i > 0);
+      QApplication::sendEvent(input::Widget(target), &e);
+    }
+    QKeyEvent up(QEvent::KeyRelease, row.key, row.mods, row.text);
+    QApplication::sendEvent(input::Widget(target), &up);
+    QCoreApplication::processEvents();
+    if (row.on == On::kWindow) {
+      int downs = 0;
+      for (const LoggedMsg& m : w.log) downs += m.message == WM_KEYDOWN && int(m.wParam) == VirtualKeyOfQtKey(row.key, 0);
+      EXPECT_EQ(downs, row.downs);
+    } else {
+      CString text;
+      box.GetWindowText(text);
+      EXPECT_EQ(QString::fromStdU16String(std::u16string(text.GetString())), row.typed);
+    }
+  }
+}
+
+// A held key the window system hands to another of the program's windows than the one with the
+// program's keyboard (its activation not yet through) goes where the keyboard is, and is judged
+// there as every held key is: Return acts once, Down repeats; the window it arrived in gets none.
+TEST_F(WndInputTest, AHeldKeyArrivingInAnotherWindowIsJudgedWhereTheKeyboardIs) {
+  const struct {
+    Qt::Key key;
+    QString text;
+    int downs;
+  } rows[] = {{Qt::Key_Return, QStringLiteral("\r"), 1}, {Qt::Key_Down, QString(), 4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(int(row.key));
+    RecordingWnd arrived, focused;
+    ASSERT_TRUE(arrived.CreatePopup({100, 100, 300, 250}));
+    ASSERT_TRUE(focused.CreatePopup({420, 100, 620, 250}));
+    focused.SetFocus();
+    arrived.log.clear();
+    focused.log.clear();
+    for (int i = 0; i < 4; ++i) {
+      QKeyEvent e(QEvent::KeyPress, row.key, Qt::NoModifier, row.text, i > 0);
+      QApplication::sendEvent(input::Widget(arrived.m_hWnd), &e);
+    }
+    QKeyEvent up(QEvent::KeyRelease, row.key, Qt::NoModifier, row.text);
+    QApplication::sendEvent(input::Widget(arrived.m_hWnd), &up);
+    QCoreApplication::processEvents();
+    const int vk = VirtualKeyOfQtKey(row.key, 0);
+    const auto downs = [vk](const RecordingWnd& w) {
+      int n = 0;
+      for (const LoggedMsg& m : w.log) n += m.message == WM_KEYDOWN && int(m.wParam) == vk;
+      return n;
+    };
+    EXPECT_EQ(downs(focused), row.downs);
+    EXPECT_EQ(downs(arrived), 0);
+  }
+}
+
+// Alt with a letter is a system key: a box types nothing of it (it is the menu's or a hot key's),
+// and the letter alone still types.
+TEST_F(WndInputTest, AltWithALetterTypesNothingIntoABox) {
+  RecordingWnd w;
+  ASSERT_TRUE(w.CreatePopup({100, 100, 300, 250}));
+  CEdit box;
+  ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(5, 5, 150, 30), &w, 10));
+  box.SetFocus();
+  for (const auto& [key, text] : {std::pair{Qt::Key_L, "l"}, std::pair{Qt::Key_Q, "q"}}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier, QString::fromLatin1(text));
+    QApplication::sendEvent(input::Widget(box.m_hWnd), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier, QString::fromLatin1(text));
+    QApplication::sendEvent(input::Widget(box.m_hWnd), &release);
+  }
+  QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QApplication::sendEvent(input::Widget(box.m_hWnd), &altUp);
+  CString text;
+  box.GetWindowText(text);
+  EXPECT_EQ(text, CString(u"")) << "Alt and a letter typed into the box";
+  input::Key(box.m_hWnd, Qt::Key_L);
+  box.GetWindowText(text);
+  EXPECT_EQ(text, CString(u"l"));
+}
+
+// Escape or Return held in one of the toolkit's own dialogs over another (a file dialog's question
+// over the file dialog) closes or answers the one it was pressed in: its repeats, which come to the
+// dialog below once the first has gone, close or answer nothing more.
+TEST_F(WndInputTest, AHeldKeyClosesOrAnswersOneOfTheToolkitsDialogs) {
+  const struct {
+    const char* name;
+    Qt::Key key;
+    QString text;
+  } rows[] = {{"Escape", Qt::Key_Escape, QString(QChar(27))}, {"Return", Qt::Key_Return, QStringLiteral("\r")}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QDialog below;
+    auto* belowButton = new QPushButton(QStringLiteral("OK"), &below);
+    belowButton->setDefault(true);
+    QObject::connect(belowButton, &QPushButton::clicked, &below, &QDialog::accept);
+    below.show();
+    QDialog above(&below);
+    auto* aboveButton = new QPushButton(QStringLiteral("OK"), &above);
+    aboveButton->setDefault(true);
+    QObject::connect(aboveButton, &QPushButton::clicked, &above, &QDialog::accept);
+    auto* box = new QLineEdit(&above);
+    above.show();
+    box->setFocus();
+    QCoreApplication::processEvents();
+    QKeyEvent press(QEvent::KeyPress, row.key, Qt::NoModifier, row.text);
+    QApplication::sendEvent(box, &press);
+    for (int i = 0; i < 3; ++i) {
+      QKeyEvent repeat(QEvent::KeyPress, row.key, Qt::NoModifier, row.text, true);
+      QApplication::sendEvent(&below, &repeat);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(above.isVisible()) << "the first press left the top dialog open";
+    EXPECT_TRUE(below.isVisible()) << "a repeat closed or answered the dialog below";
+    EXPECT_EQ(below.result(), 0);
+  }
 }
 
 // A window of the toolkit's own (a file dialog) takes its keys as the toolkit hands them on: the

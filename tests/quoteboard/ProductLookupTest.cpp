@@ -293,6 +293,15 @@ TEST_F(ProductLookupTest, QuerySearchesTheDictionaryAndDisablesPaging) {
       EXPECT_EQ(int(boxes.size()), s.boxes);
     }
     EXPECT_EQ(boxes.front(), u"请输入字母或数字");
+    // Return in the query box runs the search as its button does: the list shows what matches.
+    Query(d, u"");
+    d.SetDlgItemText(CDlgProduct::kQueryEditId, u"XA");
+    const HWND query = ::GetDlgItem(d.m_hWnd, CDlgProduct::kQueryEditId);
+    ::SetFocus(query);
+    input::Key(query, Qt::Key_Return);
+    PumpMessages();
+    EXPECT_EQ(Column(d, 0), (std::vector<std::u16string>{u"XAGUSD", u"XAUUSD"})) << "Return in the query box did not search";
+    EXPECT_TRUE(d.IsWindowVisible()) << "Return in the query box closed the lookup";
     // After a search both paging buttons stay off, also once the category is listed again.
     EXPECT_FALSE(Enabled(d.m_btnPrev));
     EXPECT_FALSE(Enabled(d.m_btnNext));

@@ -432,6 +432,30 @@ TEST_F(ReportViewTest, TheKeyboardArrivingPicksNoRow) {
   EXPECT_EQ(shell.shown, std::vector<int>{}) << "the keyboard's arrival handed a row on";
 }
 
+// The keys follow the body the board shows: into the tiles as the board turns to cards (the grid
+// that had them is hidden, and a hidden window takes no key: Escape would never go back), into
+// the grid as it turns back, and the board given the keys hands them to the body shown.
+TEST_F(ReportViewTest, TheKeysFollowTheBodyTheBoardShows) {
+  Make();
+  SelectTab(1);
+  BoardGrid().SetFocus();
+  PumpMessages();
+  const HWND tiles = view->m_tileBoard.m_host.m_hWnd;
+  const struct {
+    int mode;             // 1 the grid, 0 the tiles
+    bool focusBoard;      // the board itself is given the keys after the switch
+    HWND expected;
+  } steps[] = {{0, false, tiles}, {0, true, tiles}, {1, false, BoardGrid().m_hWnd}, {1, true, BoardGrid().m_hWnd}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.mode) + (step.focusBoard ? ", the board focused" : ""));
+    view->ShowTileBoard(step.mode);
+    if (step.focusBoard) view->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(::GetFocus(), step.expected);
+    EXPECT_TRUE(::IsWindowVisible(::GetFocus()));
+  }
+}
+
 // A saved page's board, restored with silver picked (its record), keeps silver selected as its
 // rows are made again (the tab shown again, the data refreshed), not its first row, and hands no
 // row on to the page's linked windows, until the user's first click: gold clicked stays selected

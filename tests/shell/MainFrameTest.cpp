@@ -2,6 +2,12 @@
 // the close path and the exit dialog, on a temporary program folder.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
 
 #include "FrameTestKit.h"
 #include "controls/ColorManager.h"
@@ -324,6 +330,66 @@ TEST_F(FrameTest, TheDrawingPaletteFloatsWithTwentyNineToolsInRowsOfThree) {
   TestFrame* second = Start();
   ASSERT_NE(second, nullptr);
   EXPECT_FALSE(IsWindow(second->GetDrawToolBar()->m_hWnd));
+}
+
+// In a menu bar's pop-up, Right on an entry that opens no sub-menu opens the next entry's pop-up
+// and Left the one before, round the bar; Right on an entry with a sub-menu opens the sub-menu.
+TEST_F(FrameTest, LeftAndRightInAMenuBarsPopupWalkTheBar) {
+  TestFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  CMenuBar* bar = frame->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  CMainView* view = frame->GetMainView();
+  view->m_menuMain.DestroyMenu();
+  view->m_menuMain.CreateMenu();
+  HMENU system = CreatePopupMenu(), charts = CreatePopupMenu(), styles = CreatePopupMenu(), help = CreatePopupMenu();
+  AppendMenuW(system, MF_STRING, 57665, u"退出");
+  AppendMenuW(styles, MF_STRING, 103, u"K线");
+  AppendMenuW(charts, MF_POPUP, UINT_PTR(styles), u"样式");
+  AppendMenuW(charts, MF_STRING, 102, u"报价卡片");
+  AppendMenuW(help, MF_STRING, 100, u"关于");
+  view->m_menuMain.AppendMenu(MF_POPUP, UINT_PTR(system), u"系统(&S)");
+  view->m_menuMain.AppendMenu(MF_POPUP, UINT_PTR(charts), u"图表(&C)");
+  view->m_menuMain.AppendMenu(MF_POPUP, UINT_PTR(help), u"帮助(&H)");
+  view->UpdateMenus();
+  ASSERT_EQ(bar->GetControlCount(), 3);
+
+  const struct {
+    const char* name;
+    int from;                          // the control opened first
+    std::vector<Qt::Key> keys;         // one key in each pop-up as it opens
+    std::vector<std::string> opened;   // the pop-ups that opened, by their first entry
+    bool onSubMenu;                    // the entry lit is the pop-up's first (a sub-menu's), not its last
+    bool subMenuOpened;                // the last key opened the lit entry's sub-menu
+  } rows[] = {
+      {"Right", 0, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Escape}, {"退出", "样式", "关于"}, false, false},
+      {"Left round the bar", 0, {Qt::Key_Left, Qt::Key_Left, Qt::Key_Escape}, {"退出", "关于", "样式"}, false, false},
+      {"Right round the bar", 2, {Qt::Key_Right, Qt::Key_Escape}, {"关于", "退出"}, false, false},
+      {"Right on a sub-menu's entry", 1, {Qt::Key_Right}, {"样式"}, true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> opened;
+    bool subMenuOpened = false;
+    SetMenuChooser([&](QMenu& menu, const QPoint&) -> QAction* {
+      const QList<QAction*> actions = menu.actions();
+      opened.push_back(actions.isEmpty() ? "" : actions.front()->text().toStdString());
+      if (opened.size() > row.keys.size()) return nullptr;
+      QAction* lit = actions.isEmpty() ? nullptr : row.onSubMenu ? actions.front() : actions.back();
+      if (lit) menu.setActiveAction(lit);
+      QKeyEvent key(QEvent::KeyPress, row.keys[opened.size() - 1], Qt::NoModifier);
+      QApplication::sendEvent(&menu, &key);
+      if (QMenu* sub = lit ? lit->menu() : nullptr) {
+        subMenuOpened = sub->isVisible();
+        sub->close();
+      }
+      return nullptr;
+    });
+    EXPECT_TRUE(bar->TrackControl(row.from));
+    SetMenuChooser(nullptr);
+    EXPECT_EQ(opened, row.opened);
+    EXPECT_EQ(subMenuOpened, row.subMenuOpened);
+  }
 }
 
 TEST_F(FrameTest, TheMenuBarShowsTheViewsMenuInTheTitleBar) {

@@ -294,9 +294,14 @@ TEST_F(PageDialogsTest, DeletingPagesThatMayGo) {
       ASSERT_EQ(boxes.size(), 1u) << c.pick;
       EXPECT_EQ(boxes[0], CString(c.refusal));
     }
-    // D: the question names it; no keeps it, yes deletes blob, entry and list row.
+    // D, picked as a click picks it (the name box reads it): the question names it; no keeps it,
+    // yes deletes blob, entry and list row, and the name box no longer reads it.
     boxes.clear();
     d.m_listPages.SetCurSel(4);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CPageManage::kListId, LBN_SELCHANGE), LPARAM(d.m_listPages.m_hWnd));
+    CString named;
+    d.GetDlgItemText(int(CPageManage::kNameEditId), named);
+    EXPECT_EQ(named, CString(u"D"));
     answers = {2};
     PageDialogsClick(&d, CPageManage::kDeleteId);
     EXPECT_EQ(d.m_listPages.GetCount(), 5);
@@ -306,6 +311,8 @@ TEST_F(PageDialogsTest, DeletingPagesThatMayGo) {
     EXPECT_EQ(boxes[1], CString(u"確定要刪除頁面“D”嗎?"));
     EXPECT_EQ(d.m_listPages.GetCount(), 4);
     EXPECT_TRUE(d.m_bModified);
+    d.GetDlgItemText(int(CPageManage::kNameEditId), named);
+    EXPECT_EQ(named, CString(u"")) << "the name box still reads the deleted page";
   });
   EXPECT_EQ(Names(view), (std::vector<std::string>{"A:1*", "最新页面:2", "C:3"}));
   EXPECT_FALSE(LoadUserPageLayout(u"D"));

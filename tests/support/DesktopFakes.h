@@ -22,6 +22,22 @@ inline std::string WriteProgram(const std::string& folder, const std::string& na
   return path;
 }
 
+// The same program, which also reports what it was given: its process id (a line "pid N"), then
+// each descriptor it holds ("N target", from its /proc entry), then "end", appended to
+// <folder>/<name>.fds. It lists them as the shell its script ends in, which holds only what the
+// program was given (the script's own file is gone with the exec, the listing's folder is closed
+// before each entry is looked at).
+inline std::string WriteDescriptorReporter(const std::string& folder, const std::string& name) {
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/" + name;
+  std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << path << ".calls'\n"
+                      << "exec /bin/sh -c 'exec >>\"$0.fds\"; echo \"pid $$\"; for f in /proc/$$/fd/*; do "
+                      << "[ -L \"$f\" ] && { printf \"%s \" \"${f##*/}\"; readlink \"$f\"; }; done; echo end' '"
+                      << path << "'\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
 // Calls `each` with the name of every desktop program the terminal may start.
 template <typename Each>
 void ForEachName(Each each) {

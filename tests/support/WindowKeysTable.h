@@ -93,6 +93,8 @@ struct Row {
   Does escape = Does::kCancels;
   Does close = Does::kCancels;         // the window manager's close (Alt+F4)
   UINT confirm = IDOK, cancel = IDCANCEL;
+  // Boxes whose Return is a button's click (a search box's search), each with the button.
+  std::vector<std::pair<UINT, UINT>> boxClicks;
   // Controls of the walk whose click shows nothing the table reads (they still must take Space
   // as a click does).
   std::vector<UINT> quiet;
@@ -614,7 +616,12 @@ inline void CheckRow(const Row& row) {
       expectDoes(Does::kClicks, keyOutcome(id, nth, Qt::Key_Space), clicked, "Space");
       expectDoes(push ? row.buttonEnter : row.enter, keyOutcome(id, nth, Qt::Key_Return), clicked, "Return");
     }
-    if (box) expectDoes(keepsReturn ? Does::kTypes : row.enter, keyOutcome(id, nth, Qt::Key_Return), idle, "Return in the box");
+    const auto clickedBy = std::find_if(row.boxClicks.begin(), row.boxClicks.end(), [&](const auto& b) { return b.first == id; });
+    if (box && clickedBy != row.boxClicks.end()) {
+      expectDoes(Does::kClicks, keyOutcome(id, nth, Qt::Key_Return), clickOutcome(clickedBy->second), "Return in the box");
+    } else if (box) {
+      expectDoes(keepsReturn ? Does::kTypes : row.enter, keyOutcome(id, nth, Qt::Key_Return), idle, "Return in the box");
+    }
     if (arrows) {
       // A row of choices moves sideways, a list of rows (a grid's one entry column) up and down.
       bool moves = false;

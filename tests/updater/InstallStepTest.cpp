@@ -31,6 +31,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether process `pid` has ended: no entry of it, or one that waits to be reaped (StartProgram
+// reaps the programs it started on a thread of its own, a moment later).
+bool ProcessEnded(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(in, text)) return true;
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
 void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
   fs::create_directories(fs::path(path).parent_path());
   ::chmod(path.c_str(), 0644);
@@ -545,8 +555,7 @@ TEST_F(InstallStepTest, TheRunningTerminalOfTheProgramFolderIsEndedFirstAndNoOth
   int endedBeforeCopy = -1;
   SetInstallObserver([&](InstallPhase phase, int done) {
     if (phase == InstallPhase::Staged && done == 1 && endedBeforeCopy < 0) {
-      int status = 0;
-      endedBeforeCopy = ::waitpid(mine, &status, WNOHANG) == mine && WIFSIGNALED(status) ? 1 : 0;
+      endedBeforeCopy = ProcessEnded(mine) ? 1 : 0;
     }
     return true;
   });
@@ -556,13 +565,9 @@ TEST_F(InstallStepTest, TheRunningTerminalOfTheProgramFolderIsEndedFirstAndNoOth
   g_strRestartExe = u"vrm2";
   CString result;
   app.InstallPackage(result);
-  const bool theirsAlive = ::waitpid(theirs, nullptr, WNOHANG) == 0;
+  const bool theirsAlive = !ProcessEnded(theirs);
   ::kill(theirs, SIGKILL);
-  ::waitpid(theirs, nullptr, 0);
-  if (endedBeforeCopy != 1) {
-    ::kill(mine, SIGKILL);
-    ::waitpid(mine, nullptr, 0);
-  }
+  if (endedBeforeCopy != 1) ::kill(mine, SIGKILL);
   EXPECT_TRUE(result.IsEmpty()) << result.ToUtf8();
   EXPECT_EQ(endedBeforeCopy, 1);
   EXPECT_TRUE(theirsAlive);
@@ -592,13 +597,9 @@ TEST_F(InstallStepTest, ALinkedTerminalIsEndedOnlyWhereItRunsOnTheFolder) {
   ASSERT_GT(mine, 0);
   ASSERT_GT(theirs, 0);
   EXPECT_EQ(EndRunningProgram(CString::FromUtf8(des_ + "/vrm2")), EndProgramResult::Ended);
-  int status = 0;
-  EXPECT_EQ(::waitpid(mine, &status, WNOHANG), mine) << "the folder's terminal still runs";
-  EXPECT_EQ(::waitpid(theirs, nullptr, WNOHANG), 0) << "the other folder's terminal was ended";
-  for (const int pid : {mine, theirs}) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-  }
+  EXPECT_TRUE(ProcessEnded(mine)) << "the folder's terminal still runs";
+  EXPECT_FALSE(ProcessEnded(theirs)) << "the other folder's terminal was ended";
+  for (const int pid : {mine, theirs}) ::kill(pid, SIGKILL);
 }
 
 TEST_F(InstallStepTest, LinksIntoABuildAreReplacedNeverWrittenThrough) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +104,48 @@ TEST(FramedConnection, FramesTravelBothWaysWholeAndInOrder) {
   EXPECT_EQ(conn->QueuedBytes(), 0u);
   conn->Close();
   EXPECT_FALSE(conn->IsConnected());
+}
+
+// The descriptors this process holds now.
+std::set<int> OpenDescriptors() {
+  std::set<int> out;
+  DIR* d = ::opendir("/proc/self/fd");
+  if (!d) return out;
+  const int own = ::dirfd(d);
+  while (const dirent* e = ::readdir(d))
+    if (e->d_name[0] != '.' && std::atoi(e->d_name) != own) out.insert(std::atoi(e->d_name));
+  ::closedir(d);
+  return out;
+}
+
+// A program started while the connections are up (the calculator, the desktop's opener) must
+// not inherit them: every socket both sides opened, the listener's included, is close-on-exec.
+TEST(FramedConnection, EverySocketOfBothSidesIsCloseOnExec) {
+  const std::set<int> before = OpenDescriptors();
+  EchoServer server;
+  ASSERT_NE(server.port, 0);
+  wire::IoThread io;
+  io.Start();
+  Client client;
+  auto conn = FramedConnection::Create(io, client.Events());
+  conn->Connect("127.0.0.1", server.port, 5s);
+  ASSERT_TRUE(client.waiter.WaitUntil([&] { return client.connected == 1; }));
+  // An answer came back: the listener has taken the connection on its side as well.
+  ASSERT_TRUE(conn->Send(0x1001, 0, 1, {1}));
+  ASSERT_TRUE(client.waiter.WaitUntil([&] { return client.frames.size() == 1; }));
+  int sockets = 0;
+  for (const int fd : OpenDescriptors()) {
+    if (before.count(fd)) continue;
+    const std::string target = [&] {
+      char link[256] = {};
+      const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+      return std::string(link, n > 0 ? std::size_t(n) : 0);
+    }();
+    if (target.rfind("socket:", 0) == 0) ++sockets;
+    EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "descriptor " << fd << " (" << target << ") is inherited";
+  }
+  EXPECT_GE(sockets, 3) << "the listener, the client's socket and the one it accepted";
+  conn->Close();
 }
 
 TEST(FramedConnection, AFrameAboveTheLimitEndsTheConnection) {

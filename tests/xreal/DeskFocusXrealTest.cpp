@@ -352,6 +352,61 @@ TEST_P(DeskFocusXreal, OneClickIntoTheLotsBoxOfAnInactiveFormTakesTheLots) {
   EXPECT_EQ(l->active, formHwnd) << "the form is not the active window";
 }
 
+// By the keys alone: Shift+F10 on the chart opens the chart's own menu and Escape closes it;
+// Alt+C opens 圖表 and Right walks the menu bar to the next entry's menu; 圖表 > 報價卡片 shows the
+// quote cards, and Escape then brings the chart back with the keys on it.
+TEST_P(DeskFocusXreal, TheMenuKeysOpenTheChartsMenuWalkTheMenuBarAndEscapeLeavesTheCards) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return !ChartScreen(now).isEmpty(); }, 60s);
+  ASSERT_TRUE(l) << "no chart";
+  const QString screen = ChartScreen(*l);
+  ASSERT_NO_FATAL_FAILURE(ClickIntoChart(screen));
+  // The texts of the pop-ups open now.
+  const auto popupTexts = [](const UiLayout& now) {
+    std::vector<QString> texts;
+    for (const QJsonValue& p : now.popups)
+      for (const QJsonValue& v : p.toObject()["items"].toArray()) texts.push_back(v.toObject()["text"].toString().remove('&'));
+    return texts;
+  };
+  const auto holds = [](const std::vector<QString>& texts, const QString& part) {
+    return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); });
+  };
+
+  X().Chord("Shift_L", "F10");
+  l = Term().WaitFor([&](const UiLayout& now) { return holds(popupTexts(now), QStringLiteral("聯動")); }, 20s);
+  ASSERT_TRUE(l) << "Shift+F10 on the chart opened no chart menu";
+  Term().Shot("menus-1-chart-menu");
+  X().Key("Escape");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.popups.isEmpty(); }, 10s)) << "Escape left the chart's menu open";
+
+  X().Chord("Alt_L", "c");
+  l = Term().WaitFor([&](const UiLayout& now) { return holds(popupTexts(now), QStringLiteral("報價卡片")); }, 20s);
+  ASSERT_TRUE(l) << "Alt+C opened no 圖表 menu";
+  const std::vector<QString> charts = popupTexts(*l);
+  X().Key("Right");
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const std::vector<QString> texts = popupTexts(now);
+    return !texts.empty() && !holds(texts, QStringLiteral("報價卡片"));
+  }, 20s);
+  ASSERT_TRUE(l) << "Right in the 圖表 menu did not open the next menu of the bar";
+  Term().Shot("menus-2-right");
+  X().Key("Escape");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.popups.isEmpty(); }, 10s));
+
+  ASSERT_TRUE(ChooseMenu({QString::fromUtf8("圖表")}, {{QString::fromUtf8("報價卡片")}})) << "no quote cards in the Charts menu";
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return ChartScreen(now).isEmpty(); }, 20s)) << "the cards did not take the chart's place";
+  ASSERT_TRUE(WaitInputTaken());
+  Term().Shot("menus-3-cards");
+  X().Key("Escape");
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const QString back = ChartScreen(now);
+    return !back.isEmpty() && TakesKeys(now, back);
+  }, 20s);
+  EXPECT_TRUE(l) << "Escape after the quote cards did not bring the chart back with the keys";
+  Term().Shot("menus-4-chart-back");
+}
+
 INSTANTIATE_TEST_SUITE_P(, DeskFocusXreal, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "UnderOpenbox" : "Bare"; });
 

@@ -12,12 +12,15 @@
 // its letter, and a hot key changed in the list by keys that works at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "XrealKit.h"
 #include "demoserver/Broker.h"
+#include "platform/win/DesktopPrograms.h"
 
 namespace xreal {
 namespace {
@@ -44,6 +47,11 @@ constexpr int kTraderManagerExitId = 2;       // its 退出
 constexpr int kTraderHotKeyGridId = 33464;    // the hot-key list
 constexpr int kTraderHotKeyOkId = 1135;       // its OK
 constexpr unsigned kTraderCommand = 0x111;    // WM_COMMAND in the program's journal
+constexpr int kTraderPanelTabsId = 6004;         // the order panel's page tabs (持倉, 掛單, ...)
+constexpr int kTraderPanelBatchId = 5002;        // its 批量平倉
+constexpr int kTraderPanelCloseModeId = 5005;    // its 平倉確認
+constexpr int kTraderPanelSummaryBarId = 6001;   // its 持倉匯總 bar
+constexpr int kTraderWizardEditId = 15001;       // the keyboard wizard's edit
 
 class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
  protected:
@@ -670,6 +678,103 @@ TEST_P(KeyboardTraderXreal, AltSOpensTheSystemMenuAndAHotKeyIsChangedByTheKeys) 
     return false;
   }, 20s)) << "Ctrl+K did not give the settings command";
   Term().Shot("hotkey-4-settings-by-ctrl-k");
+}
+
+// F12 floats the order panel with the keys on its positions list; Tab goes through every control
+// of the panel (its page tabs, its buttons, the summary bar) and comes back to the list, Shift+Tab
+// back the other way; F12 again docks it with the keys on a window of the main frame that takes
+// them, where a digit opens the keyboard wizard.
+TEST_P(KeyboardTraderXreal, TabWalksTheFloatingOrderPanelAndF12LeavesTheKeysWhereTheyAct) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  ASSERT_TRUE(FrameTakesKeys("the login"));
+  X().Key("F12");
+  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* panel = OrderPanelWindow(now);
+    const UiWindow* top = panel ? TopLevelOf(now, panel->Hwnd()) : nullptr;
+    return top && top->Hwnd() != frameHwnd_ && OnScreen(top->Xid()) && KeysOn(now, kTraderPositionsGridId);
+  }, 30s);
+  ASSERT_TRUE(l) << "F12 did not float the panel with the keys on its positions list (they are on " << FocusName() << ")";
+  const QString floating = TopLevelOf(*l, OrderPanelWindow(*l)->Hwnd())->Hwnd();
+  Term().Shot("panel-1-floating");
+  std::vector<int> walk{kTraderPositionsGridId};
+  for (int i = 0; i < 20; ++i) {
+    const QString before = l->focus;
+    X().Key("Tab");
+    l = Term().WaitFor([&](const UiLayout& now) { return now.focus != before && TakesKeys(now, now.focus); }, 10s);
+    ASSERT_TRUE(l) << "Tab left the keys on " << walk.back() << " (they are on " << FocusName() << ")";
+    const UiWindow* f = l->ByHwnd(l->focus);
+    ASSERT_TRUE(f && TopLevelOf(*l, f->Hwnd()) && TopLevelOf(*l, f->Hwnd())->Hwnd() == floating)
+        << "Tab took the keys out of the floating panel, to " << FocusName();
+    if (f->Id() == kTraderPositionsGridId) break;
+    walk.push_back(f->Id());
+  }
+  ASSERT_TRUE(KeysOn(*l, kTraderPositionsGridId)) << "Tab did not come back to the positions list";
+  for (int id : {kTraderPanelTabsId, kTraderPanelBatchId, kTraderPanelCloseModeId, kTraderPanelSummaryBarId})
+    EXPECT_NE(std::find(walk.begin(), walk.end(), id), walk.end()) << "Tab never reached control " << id;
+  Term().Shot("panel-2-walked-round");
+  ASSERT_TRUE(KeyTo("Tab", true, walk.back(), "Shift+Tab from the list did not go to the walk's last control"));
+  ASSERT_TRUE(KeyTo("Tab", false, kTraderPositionsGridId, "Tab did not go back to the list"));
+  X().Key("F12");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* panel = OrderPanelWindow(now);
+    const UiWindow* top = panel ? TopLevelOf(now, panel->Hwnd()) : nullptr;
+    return top && top->Hwnd() == frameHwnd_;
+  }, 30s)) << "F12 did not dock the panel";
+  ASSERT_TRUE(FrameTakesKeys("F12 docked the panel"));
+  Term().Shot("panel-3-docked");
+  X().Key("5");
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* edit = now.Find([](const UiWindow& w) { return w.Id() == kTraderWizardEditId && w.Visible(); });
+    return edit && edit->Text() == QStringLiteral("5");
+  }, 20s)) << "a digit after F12 opened no keyboard wizard (the keys are on " << FocusName() << ")";
+  Term().Shot("panel-4-wizard");
+}
+
+// A finger resting on a key acts once: Escape held over the formula manager closes the manager and
+// nothing behind it (the page the frame shows stays); Ctrl+J held starts one calculator.
+TEST_P(KeyboardTraderXreal, AHeldEscapeClosesOneWindowAndAHeldHotKeyActsOnce) {
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  ASSERT_TRUE(FrameTakesKeys("the login"));
+  std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  const auto shownTops = [&](const UiLayout& now) {
+    std::set<QString> tops;
+    for (const UiWindow& w : now.windows)
+      if (!w.Child() && w.Visible()) tops.insert(w.Hwnd());
+    return tops;
+  };
+  const std::set<QString> before = shownTops(*l);
+  X().Chord("Control_L", "f");
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = DialogWith(now, kTraderManagerCommonId);
+    return d && OnScreen(d->Xid()) && KeysOn(now, kTraderManagerTreeId);
+  }, 30s);
+  ASSERT_TRUE(l) << "Ctrl+F opened no formula manager with the keys";
+  const QString manager = DialogWith(*l, kTraderManagerTreeId)->Hwnd();
+  X().KeyDown("Escape");
+  std::this_thread::sleep_for(1500ms);
+  X().KeyUp("Escape");
+  ASSERT_TRUE(Gone(manager)) << "a held Escape left the manager open";
+  ASSERT_TRUE(FrameTakesKeys("a held Escape"));
+  WatchAMoment();
+  l = Term().Layout();
+  ASSERT_TRUE(l);
+  EXPECT_EQ(shownTops(*l), before) << "the held Escape's repeats closed or opened more windows";
+  Term().Shot("held-1-escape");
+
+  const std::size_t calculators = Term().ProgramCalls(kDesktopCalculators[0]).size();
+  X().KeyDown("Control_L");
+  X().KeyDown("j");
+  std::this_thread::sleep_for(1500ms);
+  X().KeyUp("j");
+  X().KeyUp("Control_L");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) {
+    return Term().ProgramCalls(kDesktopCalculators[0]).size() > calculators;
+  }, 20s)) << "Ctrl+J held started no calculator";
+  WatchAMoment();
+  EXPECT_EQ(Term().ProgramCalls(kDesktopCalculators[0]).size(), calculators + 1) << "Ctrl+J held started more than one calculator";
 }
 
 INSTANTIATE_TEST_SUITE_P(, KeyboardTraderXreal, ::testing::Bool(),

@@ -38,8 +38,6 @@ namespace {
 
 constexpr int kPageXrealGold = 0x313031;   // XAUUSD
 constexpr int kPageXrealSilver = 0x323031;  // XAGUSD
-constexpr int kPageXrealCloseId = 10003;      // the title bar's close button
-constexpr int kPageXrealOk = 1, kPageXrealCancel = 2;          // the exit question's buttons
 constexpr int kPageXrealPlacementId = 20002;  // the order panel's float/dock button
 constexpr int kPageXrealPositionsId = 1370;     // the order panel's positions list
 constexpr int kPageXrealChartKind = 2;
@@ -186,38 +184,6 @@ class PageRestoreXreal : public XrealTest {
     return Term().WaitFor([&](const UiLayout& now) {
       return PageXrealSettled(PageXrealShot(now)) && PageXrealPanelFloats(now, frameHwnd_) == floating;
     }, 60s);
-  }
-  // The user closes the terminal with the title bar's close button and confirms the question.
-  void ExitWithThePointer() {
-    std::optional<UiLayout> l = Term().Layout();
-    ASSERT_TRUE(l);
-    const UiWindow* close = l->Find([](const UiWindow& w) { return w.Id() == kPageXrealCloseId && w.Visible(); });
-    ASSERT_NE(close, nullptr);
-    std::optional<QPoint> at = Term().Centre(*close);
-    ASSERT_TRUE(at);
-    X().Click(*at);
-    // The question's confirm button: OK beside Cancel in a window of its own.
-    const unsigned long frameXid = l->ByHwnd(frameHwnd_) ? l->ByHwnd(frameHwnd_)->Xid() : 0;
-    const auto confirm = [frameXid](const UiLayout& now) -> const UiWindow* {
-      return now.Find([&](const UiWindow& w) {
-        return w.Id() == kPageXrealOk && w.Visible() && w.Child() && w.Xid() != 0 && w.Xid() != frameXid &&
-               now.Control(w.Parent(), kPageXrealCancel) != nullptr;
-      });
-    };
-    l = Term().WaitFor([&](const UiLayout& now) { return confirm(now) != nullptr; }, 20s);
-    ASSERT_TRUE(l) << "the close button asked nothing";
-    // A click on a box the window manager is still placing can miss it; a user whose click did
-    // nothing clicks the button again, where it now stands.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      at = Term().Centre(*confirm(*l));
-      ASSERT_TRUE(at);
-      X().Click(*at);
-      if (Term().Process().WaitExit(15s).has_value()) return;
-      l = Term().Layout();
-      if (!l || !confirm(*l)) break;  // the question is gone: the exit is under way
-      std::fprintf(stderr, "the exit question is still up after a click on OK: clicking again\n");
-    }
-    ASSERT_TRUE(Term().Process().WaitExit(60s).has_value()) << "the program still runs after the exit";
   }
   // The program started again on its folder, the user logging in again.
   void StartAndLogInAgain() {

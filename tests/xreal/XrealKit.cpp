@@ -835,7 +835,8 @@ bool Terminal::Start() {
     fs::create_directories(home_ + "/UserData");
     std::ofstream(home_ + "/UserData/User.ini") << "[INFO]\nnLang=" << language_ << "\n";
   }
-  desktopfakes::WriteAll(programs_, [&](const std::string& name) { return removed_.count(name) > 0; });
+  desktopfakes::WriteAll(programs_,
+                         [&](const std::string& name) { return removed_.count(name) > 0 || reporters_.count(name) > 0; });
   return process_.Start({bin + "/vrm2"}, ProgramEnvironment(), home_ + "/terminal.out");
 }
 
@@ -961,6 +962,18 @@ std::string Terminal::Shot(const std::string& step) {
 }
 
 void Terminal::AddProgram(const std::string& name) { desktopfakes::WriteProgram(programs_, name); }
+
+void Terminal::AddDescriptorReporter(const std::string& name) {
+  reporters_.insert(name);
+  desktopfakes::WriteDescriptorReporter(programs_, name);
+}
+
+std::vector<std::string> Terminal::ProgramDescriptors(const std::string& name) const {
+  std::vector<std::string> out;
+  std::ifstream in(programs_ + "/" + name + ".fds");
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
 
 void Terminal::RemoveProgram(const std::string& name) {
   removed_.insert(name);
@@ -1541,6 +1554,40 @@ std::optional<UiLayout> XrealTest::WaitForMainFrame(std::chrono::milliseconds bo
       Term().WaitFor([&](const UiLayout& now) { return !agree(now) || up(now); }, 2s);
     }
   }
+}
+
+void XrealTest::ExitWithThePointer() {
+  constexpr int kCloseId = 10003;        // the title bar's close button
+  constexpr int kOk = 1, kCancel = 2;    // the exit question's buttons
+  std::optional<UiLayout> l = Term().Layout();
+  ASSERT_TRUE(l);
+  const UiWindow* close = l->Find([](const UiWindow& w) { return w.Id() == kCloseId && w.Visible(); });
+  ASSERT_NE(close, nullptr);
+  std::optional<QPoint> at = Term().Centre(*close);
+  ASSERT_TRUE(at);
+  X().Click(*at);
+  // The question's confirm button: OK beside Cancel in a window of its own.
+  const unsigned long frameXid = l->ByHwnd(frameHwnd_) ? l->ByHwnd(frameHwnd_)->Xid() : 0;
+  const auto confirm = [frameXid](const UiLayout& now) -> const UiWindow* {
+    return now.Find([&](const UiWindow& w) {
+      return w.Id() == kOk && w.Visible() && w.Child() && w.Xid() != 0 && w.Xid() != frameXid &&
+             now.Control(w.Parent(), kCancel) != nullptr;
+    });
+  };
+  l = Term().WaitFor([&](const UiLayout& now) { return confirm(now) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "the close button asked nothing";
+  // A click on a box the window manager is still placing can miss it; a user whose click did
+  // nothing clicks the button again, where it now stands.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    at = Term().Centre(*confirm(*l));
+    ASSERT_TRUE(at);
+    X().Click(*at);
+    if (Term().Process().WaitExit(15s).has_value()) return;
+    l = Term().Layout();
+    if (!l || !confirm(*l)) break;  // the question is gone: the exit is under way
+    std::fprintf(stderr, "the exit question is still up after a click on OK: clicking again\n");
+  }
+  ASSERT_TRUE(Term().Process().WaitExit(60s).has_value()) << "the program still runs after the exit";
 }
 
 void XrealTest::LogInToMainFrame() {

@@ -304,6 +304,11 @@ class Terminal {
   void RemoveProgram(const std::string& name);
   // The argument lines of the runs of program `name` so far.
   std::vector<std::string> ProgramCalls(const std::string& name) const;
+  // Program `name` as AddProgram makes it, which also reports its process id and the descriptors
+  // it was given (desktopfakes::WriteDescriptorReporter). Before Start.
+  void AddDescriptorReporter(const std::string& name);
+  // What the runs of such a program reported so far, line by line.
+  std::vector<std::string> ProgramDescriptors(const std::string& name) const;
 
  private:
   Terminal(XServer& x, const std::string& name, std::function<demo::BrokerPorts()> ports);
@@ -323,6 +328,7 @@ class Terminal {
   int asked_ = 0;
   int language_ = -1;
   std::set<std::string> removed_;  // desktop programs the scenario took away
+  std::set<std::string> reporters_;  // and those it made report their descriptors
   Child process_;
 };
 
@@ -480,6 +486,9 @@ class XrealTest : public ::testing::Test {
   // Starts the terminal and logs 80001 in with the pointer and the keys; fails the test unless the
   // main frame comes up.
   void LogInToMainFrame();
+  // The user closes the terminal with the title bar's close button and confirms the question; the
+  // program has ended when this returns.
+  void ExitWithThePointer();
 
   static constexpr int kLoginButtonId = 1101;
   static constexpr int kCancelButtonId = 1102;

@@ -22,6 +22,7 @@ CDialog::ModalAnswerer& Answerer() {
 }
 
 void DialogSetFocus(HWND ctl);
+HWND FirstOwnTabStop(HWND container);
 
 // The "#32770" class: dialog background, WM_CLOSE as Cancel, the default button.
 class DialogNative : public NativeWindow {
@@ -149,10 +150,10 @@ BOOL CDialog::CreateFromTemplate(HWND owner) {
     else vlog::Write(1, u"Dialog %u: control %u not created", m_nTemplateId, item.id);
   }
   if (!child && !(t.rect.left || t.rect.top)) CenterWindow();
-  HWND first = NextDialogTabStop(m_hWnd, nullptr, false);
+  HWND first = FirstOwnTabStop(m_hWnd);
   HWND self = m_hWnd;
   if (SendMessage(WM_INITDIALOG, WPARAM(first), 0) && IsWindow(self)) {
-    if (HWND focus = NextDialogTabStop(self, nullptr, false)) DialogSetFocus(focus);
+    if (HWND focus = FirstOwnTabStop(self)) DialogSetFocus(focus);
   }
   if (!IsWindow(self)) return FALSE;
   if (t.style & WS_VISIBLE) ShowWindow(SW_SHOW);
@@ -252,9 +253,11 @@ void CDialog::OnOK() {
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
-  // Dialog keys: the dialog itself and its controls, not a dialog embedded in another.
-  if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !m_hWnd || (GetStyle() & WS_CHILD)) return FALSE;
+  // Dialog keys: the dialog itself and its controls. A dialog whose controls belong to the walk of
+  // the dialog it lies in leaves them to that one, which the walk up the parents comes to next.
+  if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !m_hWnd) return FALSE;
   if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
+  if (DialogKeysRoot(m_hWnd) != m_hWnd) return FALSE;
   return ::IsDialogMessageW(m_hWnd, msg);
 }
 
@@ -289,17 +292,33 @@ void CDialog::PrevDlgCtrl() const { NextDialogTabStop(m_hWnd, ::GetFocus(), true
 
 namespace {
 
+// A dialog window: of the dialog class, or a CDialog of a class of its own.
+bool IsDialogWindow(const NativeWindow* n) {
+  return n && (dynamic_cast<const DialogNative*>(n) || dynamic_cast<const CDialog*>(n->wnd));
+}
+
+// Whether child `n` holds controls of the walk it lies in instead of being a stop itself: a dialog
+// inside another window (the order panel's caption strip, a page), or a window marked
+// WS_EX_CONTROLPARENT (a page of a tabbed dialog), as the desktop's dialog manager takes them.
+bool HoldsControls(const NativeWindow* n) { return n && (IsDialogWindow(n) || (n->exStyle & WS_EX_CONTROLPARENT)); }
+
 // The tab stops of `container` in creation order; a shown child that holds controls of its own
-// (WS_EX_CONTROLPARENT: a page of a tabbed dialog) lends its stops in its place.
+// lends its stops in its place.
 void CollectTabStops(HWND container, std::vector<NativeWindow*>& stops) {
   for (NativeWindow* n : NativeWindow::All()) {
     if (n->parent != container) continue;
-    if ((n->exStyle & WS_EX_CONTROLPARENT) && n->IsChild() && n->widget && !n->widget->isHidden() &&
-        !(n->style & WS_DISABLED))
+    if (HoldsControls(n) && n->IsChild() && n->widget && !n->widget->isHidden() && !(n->style & WS_DISABLED))
       CollectTabStops(n->hwnd, stops);
     else if (IsTabStop(n))
       stops.push_back(n);
   }
+}
+
+// The first tab stop of `container`'s own controls; null when there is none.
+HWND FirstOwnTabStop(HWND container) {
+  std::vector<NativeWindow*> stops;
+  CollectTabStops(container, stops);
+  return stops.empty() ? nullptr : stops.front()->hwnd;
 }
 
 // The control of `dlg` with `id` that the user sees (a skinned button standing in for the
@@ -313,7 +332,24 @@ HWND ShownDlgItem(HWND dlg, int id) {
 
 }  // namespace
 
+HWND DialogKeysRoot(HWND dlg) {
+  const NativeWindow* n = NativeWindow::Find(dlg);
+  if (!IsDialogWindow(n)) return nullptr;
+  HWND root = dlg;
+  // Up through the windows that hold controls of their parents' walks; the outermost dialog met
+  // owns the walk (a window marked WS_EX_CONTROLPARENT between two dialogs joins them).
+  while (n->IsChild()) {
+    const NativeWindow* p = NativeWindow::Find(n->parent);
+    if (!HoldsControls(p)) break;
+    if (IsDialogWindow(p)) root = p->hwnd;
+    n = p;
+  }
+  return root;
+}
+
 HWND NextDialogTabStop(HWND dlg, HWND from, bool previous) {
+  // The walk is the one the dialog's controls belong to: a dialog inside another walks with it.
+  if (HWND root = DialogKeysRoot(dlg)) dlg = root;
   std::vector<NativeWindow*> stops;
   CollectTabStops(dlg, stops);
   if (stops.empty()) return nullptr;
@@ -332,7 +368,7 @@ HWND NextDialogTabStop(HWND dlg, HWND from, bool previous) {
 }
 
 HWND HandKeysToFirstTabStop(HWND container) {
-  HWND first = NextDialogTabStop(container, nullptr, false);
+  HWND first = FirstOwnTabStop(container);
   if (!first) return nullptr;
   DialogSetFocus(first);
   if (CInputRouter* r = CInputRouter::Instance(); r && ::GetFocus() == first) r->NoteHandedByActivation(first);

@@ -67,7 +67,14 @@ class CDialog : public CWnd {
 
 // Ends the dialog of the handle as CDialog::EndDialog does; FALSE when it is no CDialog.
 BOOL EndDialog(HWND dlg, int result);
-// Moves the focus to the next (or previous) tab stop of the dialog; returns the new focus.
+// The dialog whose Tab walk the controls of dialog `dlg` belong to: `dlg` itself, or the outermost
+// dialog it lies in through windows that hold controls of their parents' walks (a dialog inside a
+// dialog, a window marked WS_EX_CONTROLPARENT), as the desktop makes a child dialog's controls part
+// of its dialog's walk. Null when `dlg` is no dialog. A dialog inside a window that is no dialog
+// (the order panel docked in the frame or in its floating window) walks its own controls.
+HWND DialogKeysRoot(HWND dlg);
+// Moves the focus to the next (or previous) tab stop of the walk dialog `dlg`'s controls belong to
+// (see DialogKeysRoot); returns the new focus. With `from` null it only names the walk's first stop.
 HWND NextDialogTabStop(HWND dlg, HWND from, bool previous);
 // A window given the keyboard as it was activated hands it on to the first tab stop of
 // `container` (itself, or the panel it holds), as the desktop's dialogs do; null when there is none.

@@ -820,9 +820,9 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
   bool press = e->type() == QEvent::KeyPress;
   NativeWindow* n = NativeWindow::Owning(receiver);
   if (!n) {
-    // The toolkit's own windows (a message box, a file dialog) take a held Return once, as the
-    // program's dialogs do: its repeats answer nothing.
-    if (press && repeat && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    // The toolkit's own windows (a message box, a file dialog) take a held Return or Escape once,
+    // as the program's windows do: its repeats neither answer nor close anything.
+    if (press && repeat && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)) {
       e->accept();
       return true;
     }
@@ -851,6 +851,13 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
   }
   bool alt = keys.IsDown(VK_MENU) && vk != VK_MENU;
   bool sys = alt || vk == VK_MENU || vk == VK_F10;
+  if (press && repeat && vk && !RepeatActs(h, vk, e, alt)) {
+    // One place for every key command: a held key's repeat closes, opens, starts or confirms
+    // nothing (a held Escape closes one window, a held hot key acts once); the keys whose repeat
+    // is their use, and the characters a box types, go on.
+    e->accept();
+    return true;
+  }
   bool pass = true, swallowed = false;
   const HWND focusBefore = Focus();
   if (press && vk) lastInputKey_ = true;
@@ -887,9 +894,26 @@ bool CInputRouter::OnKey(QWidget* receiver, QKeyEvent* e) {
   // Keys that move the keyboard (Tab, the arrows of a group, a key that opens a window) show the
   // keyboard's cues in the window it is in now.
   if (press && vk && Focus() && (Focus() != focusBefore || vk == VK_TAB)) ShowKeyboardCues(Focus(), true);
+  // A key with Alt is a system key: the toolkit's box would type its letter, a box on the desktop
+  // types nothing (Alt and a letter are the menu's or a hot key's).
+  if (press && alt && n->IsQtControl() && !e->text().isEmpty()) pass = false;
   if (pass && !swallowed && IsWindow(h) && NativeWindow::Find(h) == n && n->IsQtControl()) return false;
   e->accept();
   return true;
+}
+
+bool CInputRouter::RepeatActs(HWND target, int vk, const QKeyEvent* e, bool alt) {
+  if (KeyRepeatIsItsUse(vk)) return true;
+  // A box that takes characters types the key's own again (a held letter, a multi-line box's
+  // Return); not a chord with Ctrl or Alt, nor a key without a character.
+  const QString text = e->text();
+  if (alt || (e->modifiers() & Qt::ControlModifier) || text.isEmpty() || (!text.at(0).isPrint() && vk != VK_RETURN))
+    return false;
+  MSG m{};
+  m.hwnd = target, m.message = WM_KEYDOWN, m.wParam = WPARAM(vk);
+  const UINT code = UINT(SendMessageW(target, WM_GETDLGCODE, WPARAM(vk), LPARAM(&m)));
+  if (vk == VK_RETURN) return (code & DLGC_HASSETSEL) && (code & DLGC_WANTALLKEYS);
+  return (code & (DLGC_HASSETSEL | DLGC_WANTCHARS)) != 0;
 }
 
 void CInputRouter::ShowKeyboardCues(HWND in, bool shown) {

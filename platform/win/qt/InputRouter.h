@@ -125,6 +125,8 @@ class CInputRouter : public QObject {
   void TrustEventOrigin(QWidget* receiver, QMouseEvent* e);
   bool OnWheel(QWidget* receiver, QWheelEvent* e);
   bool OnKey(QWidget* receiver, QKeyEvent* e);
+  // Whether a held key's repeat, pressed on window `target`, is given to it (see OnKey).
+  static bool RepeatActs(HWND target, int vk, const QKeyEvent* e, bool alt);
   QWidget* KeyTargetElsewhere(QWidget* receiver) const;
   bool OnInputMethod(QWidget* receiver, QInputMethodEvent* e);
   // Shows (or hides) the keyboard's cues of the top-level window that holds `in`.

@@ -121,6 +121,23 @@ void CKeyboardState::Reset() {
   std::memset(toggled_, 0, sizeof(toggled_));
 }
 
+bool KeyRepeatIsItsUse(int vk) {
+  switch (vk) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_BACK:
+    case VK_DELETE:
+    case VK_TAB:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int VirtualKeyOfQtKey(int key, unsigned modifiers) {
   bool keypad = (modifiers & Qt::KeypadModifier) != 0;
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);

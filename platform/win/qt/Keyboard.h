@@ -30,6 +30,11 @@ int ScanCodeOfVirtualKey(int vk, bool* extended);
 LPARAM MakeKeyLParam(int vk, bool keyUp, bool wasDown, bool altDown);
 // The previous-state bit of a key message's lParam: set on a press that is a held key's repeat.
 constexpr LPARAM kKeyPreviousState = 0x40000000;
+// Whether holding virtual key `vk` down is its use, so that each of its repeats acts again: the
+// arrows (a list's rows, a chart's zoom and step), PageUp and PageDown, BackSpace, Delete and Tab.
+// The repeats of every other key carry out nothing (the input router gives no window them), save
+// the characters a box types.
+bool KeyRepeatIsItsUse(int vk);
 
 // Down: the high bit (negative); toggled (Caps/Num/Scroll Lock): the low bit.
 SHORT GetKeyState(int vk);

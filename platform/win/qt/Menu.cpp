@@ -1,5 +1,6 @@
 #include "platform/win/qt/Menu.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,7 +23,38 @@ struct Tracking {
   bool notify = true;
   QMenu* root = nullptr;
   QAction* clicked = nullptr;  // an owner-drawn entry the user clicked
+  int* barStep = nullptr;      // a menu bar's pop-up: where Left or Right walked the bar
 };
+
+// In a menu bar's pop-up, Left on the pop-up itself and Right on an entry that opens no sub-menu
+// walk the bar: the pop-up closes and the step (-1, +1) is told. Left in a sub-menu closes the
+// sub-menu and Right on an entry with one opens it, as the toolkit does.
+class MenuBarWalk : public QObject {
+ public:
+  MenuBarWalk(Tracking& tracking, QMenu* menu) : QObject(menu), tracking_(tracking), menu_(menu) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != menu_ || e->type() != QEvent::KeyPress || !tracking_.barStep) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    int step = 0;
+    if (key == Qt::Key_Left && menu_ == tracking_.root) step = -1;
+    const QAction* lit = menu_->activeAction();
+    if (key == Qt::Key_Right && !(lit && lit->menu() && lit->isEnabled())) step = 1;
+    if (!step) return false;
+    *tracking_.barStep = step;
+    for (QWidget* m = menu_; m; m = qobject_cast<QMenu*>(m->parentWidget())) m->close();
+    return true;
+  }
+
+ private:
+  Tracking& tracking_;
+  QMenu* menu_;
+};
+
+void WatchBarKeys(Tracking& tracking, QMenu* menu) {
+  if (tracking.barStep) menu->installEventFilter(new MenuBarWalk(tracking, menu));
+}
 
 QString QStringOf(const CString& text) {
   return QString::fromUtf16(text.GetString(), text.GetLength());
@@ -109,6 +141,7 @@ void Fill(Tracking& tracking, QMenu* qmenu, HMENU hmenu);
 // the model after WM_INITMENUPOPUP when it is about to show.
 void AddSubMenu(Tracking& tracking, QMenu* qmenu, const MenuItem& item, int pos) {
   auto* sub = new QMenu(qmenu);
+  WatchBarKeys(tracking, sub);
   sub->setTitle(QStringOf(item.text));
   QAction* entry = qmenu->addMenu(sub);
   entry->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
@@ -182,7 +215,10 @@ QAction* FindMenuAction(QMenu& menu, UINT id) {
   return nullptr;
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+namespace {
+
+BOOL Track(HMENU menu, UINT flags, int x, int y, HWND owner, int* barStep) {
+  if (barStep) *barStep = 0;
   if (!IsMenu(menu) || !IsWindow(owner) || g_tracking) return FALSE;
   g_tracking = true;
   struct Reset {
@@ -192,12 +228,14 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   Tracking tracking;
   tracking.owner = owner;
   tracking.notify = !(flags & TPM_NONOTIFY);
+  tracking.barStep = barStep;
   if (tracking.notify) SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, 0));
 
   UINT id = 0;
   if (GetMenuItemCount(menu) > 0) {  // the handler may have destroyed or emptied it
     QMenu root;
     tracking.root = &root;
+    WatchBarKeys(tracking, &root);
     Fill(tracking, &root, menu);
     QPoint at(x, y);
     if (flags & TPM_RIGHTALIGN)
@@ -211,6 +249,16 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   if (flags & TPM_RETURNCMD) return BOOL(id);
   if (id) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  return Track(menu, flags, x, y, owner, nullptr);
+}
+
+BOOL TrackMenuBarPopup(HMENU menu, int x, int y, HWND owner, int* step) {
+  return Track(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, x, y, owner, step);
 }
 
 BOOL CMenu::SetMenuItemBitmaps(UINT pos, UINT flags, const CBitmap* unchecked, const CBitmap* checked) {

@@ -25,3 +25,9 @@ UINT MenuActionId(const QAction* action);
 QAction* FindMenuAction(QMenu& menu, UINT id);
 
 // TrackPopupMenu, declared with the model (platform/win/MenuModel.h), is defined here.
+
+// The pop-up of a menu bar's entry, tracked as TrackPopupMenu does (the choice posted to `owner`
+// as WM_COMMAND). Left on the pop-up and Right on an entry that opens no sub-menu walk the bar as
+// on the desktop: the pop-up closes and `*step` is -1 or +1 (the bar opens its neighbour's); 0 when
+// it closed otherwise.
+BOOL TrackMenuBarPopup(HMENU menu, int x, int y, HWND owner, int* step);

@@ -1,6 +1,5 @@
 #include "platform/win/qt/Sound.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -15,7 +14,7 @@ namespace {
 
 std::mutex g_lock;
 SoundService g_service;
-int g_lastPlayer = -1;  // the player process of the last sound, until it is reaped
+int g_lastPlayer = -1;  // the player process of the last sound
 
 // The command-line WAV player of the desktop's sound system, if one is installed.
 const char* FindPlayer() {
@@ -24,14 +23,8 @@ const char* FindPlayer() {
   return nullptr;
 }
 
-// Whether the last player still runs; a finished one is reaped so no process is left behind.
-bool PlayerRunning() {
-  if (g_lastPlayer <= 0) return false;
-  int status = 0;
-  if (::waitpid(g_lastPlayer, &status, WNOHANG) == 0) return true;
-  g_lastPlayer = -1;
-  return false;
-}
+// Whether the last player still runs (StartProgram reaps it once it ends).
+bool PlayerRunning() { return g_lastPlayer > 0 && ProgramRunning(g_lastPlayer); }
 
 BOOL PlayFile(const SoundRequest& r) {
   if (!(r.flags & SND_FILENAME) || r.path.IsEmpty()) return FALSE;

@@ -216,6 +216,15 @@ void Rehost(NativeWindow* n) {
     router->ForgetSavedFocusOn(focus);
     router->SetFocusTo(nullptr, false, false);
   }
+  // The window the widget leaves remembers the control of its own that last had its keyboard; when
+  // that control is the widget or inside it, the toolkit leaves the record behind as it moves (it
+  // clears only the new window's), and once the control is deleted the old window's own end reads
+  // it: a panel floated, the keyboard taken elsewhere, and docked again crashed the exit. The
+  // record is cleared while the control is still inside the window it leaves.
+  if (QWidget* leaving = w->window(); leaving != w) {
+    QWidget* last = leaving->focusWidget();
+    if (last && last != QApplication::focusWidget() && (last == w || w->isAncestorOf(last))) last->clearFocus();
+  }
   bool wasShown = !w->isHidden();
   QRect g = PlacedRect(n);
   if (n->IsChild()) {

@@ -255,23 +255,46 @@ void FramedConnection::StartConnect(CallbackGate::Generation gen, const std::str
 }
 
 void FramedConnection::ConnectTo(const std::shared_ptr<Link>& link, const Endpoints& endpoints,
-                                 std::shared_ptr<ProxyTalk> talk) {
-  // After the time-out no further address is tried.
-  auto untilTimedOut = [link](const asio::error_code&, const asio::ip::tcp::endpoint&) { return !link->timedOut; };
-  auto connected = [self = shared_from_this(), link, talk](const asio::error_code& ec,
-                                                           const asio::ip::tcp::endpoint&) {
-    if (link->done) return;
-    if (ec || link->timedOut) {
-      self->Fail(link, link->timedOut ? "connect time-out" : (talk ? "proxy: " : "") + ec.message());
+                                 std::shared_ptr<ProxyTalk> talk, std::size_t next) {
+  // The addresses in turn; after the time-out no further one is tried. Each attempt opens its
+  // socket itself, close-on-exec (Asio's own connect would open one without).
+  asio::error_code ec = asio::error::not_found;
+  if (next < endpoints.list.size() && !link->timedOut) {
+    const asio::ip::tcp::endpoint& to = endpoints.list[next];
+    asio::error_code ignored;
+    link->socket.close(ignored);
+    ec = asio::error_code();
+    OpenNoInherit(link->socket, to.protocol(), ec);
+    if (!ec) {
+      link->socket.async_connect(to, [self = shared_from_this(), link, endpoints, talk, next](const asio::error_code& ec) {
+        if (link->done) return;
+        if (ec && !link->timedOut && next + 1 < endpoints.list.size()) {
+          self->ConnectTo(link, endpoints, talk, next + 1);
+          return;
+        }
+        self->Connected(link, ec, talk);
+      });
       return;
     }
-    asio::error_code ignored;
-    link->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-    if (!talk) self->Established(link);
-    else if (talk->proxy.kind == Proxy::kHttpConnect) self->HttpConnectAsk(link, talk);
-    else self->Socks5Greet(link, talk);
-  };
-  asio::async_connect(link->socket, endpoints.list, untilTimedOut, connected);
+  }
+  // Nothing to try (no address left, none could be opened): the attempt fails at once, on this
+  // thread's next turn as a connect's answer would come.
+  asio::post(link->socket.get_executor(), [self = shared_from_this(), link, ec, talk] {
+    if (!link->done) self->Connected(link, ec, talk);
+  });
+}
+
+void FramedConnection::Connected(const std::shared_ptr<Link>& link, const asio::error_code& ec,
+                                 const std::shared_ptr<ProxyTalk>& talk) {
+  if (ec || link->timedOut) {
+    Fail(link, link->timedOut ? "connect time-out" : (talk ? "proxy: " : "") + ec.message());
+    return;
+  }
+  asio::error_code ignored;
+  link->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+  if (!talk) Established(link);
+  else if (talk->proxy.kind == Proxy::kHttpConnect) HttpConnectAsk(link, talk);
+  else Socks5Greet(link, talk);
 }
 
 void FramedConnection::Established(const std::shared_ptr<Link>& link) {

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/wire/Frame.h"
@@ -109,7 +110,11 @@ class FramedConnection : public std::enable_shared_from_this<FramedConnection> {
   struct ProxyTalk;
   void StartConnect(CallbackGate::Generation gen, const std::string& host, WORD port,
                     std::chrono::milliseconds timeout, std::shared_ptr<ProxyTalk> talk);
-  void ConnectTo(const std::shared_ptr<Link>& link, const Endpoints& endpoints, std::shared_ptr<ProxyTalk> talk);
+  // Connects to the endpoints from `next` on, one after the other, until one answers.
+  void ConnectTo(const std::shared_ptr<Link>& link, const Endpoints& endpoints, std::shared_ptr<ProxyTalk> talk,
+                 std::size_t next = 0);
+  // The connect's outcome: failed (or timed out), or on to the proxy's exchange or Established.
+  void Connected(const std::shared_ptr<Link>& link, const std::error_code& ec, const std::shared_ptr<ProxyTalk>& talk);
   // The connection is up (directly or through the proxy): report it and start reading.
   void Established(const std::shared_ptr<Link>& link);
   // The proxy's side of the connect, one exchange after the other.

@@ -28,7 +28,8 @@ WORD FramedListener::Listen(const std::string& address, WORD port) {
   asio::error_code ec;
   const asio::ip::address ip = asio::ip::make_address(address, ec);
   asio::ip::tcp::acceptor& acceptor = impl_->acceptor;
-  if (!ec) acceptor.open(ip.is_v6() ? asio::ip::tcp::v6() : asio::ip::tcp::v4(), ec);
+  if (!ec) OpenNoInherit(acceptor, ip.is_v6() ? asio::ip::tcp::v6() : asio::ip::tcp::v4(), ec);
+  if (!ec) acceptor.non_blocking(true, ec);  // a wake-up with nothing to take never blocks the thread
   if (!ec) acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
   if (!ec) acceptor.bind(asio::ip::tcp::endpoint(ip, port), ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
@@ -56,8 +57,16 @@ void FramedListener::Close() {
 
 void FramedListener::StartAccept(CallbackGate::Generation gen) {
   if (gen != gate_.Current() || !impl_->acceptor.is_open()) return;
-  impl_->acceptor.async_accept([self = shared_from_this(), gen](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+  // Waits for a connection, then takes it itself: Asio's own accept makes a socket a started
+  // program would inherit.
+  impl_->acceptor.async_wait(asio::socket_base::wait_read, [self = shared_from_this(), gen](asio::error_code ec) {
     if (ec == asio::error::operation_aborted || !self->impl_->acceptor.is_open()) return;
+    asio::ip::tcp::socket socket(self->io_.impl().io);
+    if (!ec) AcceptNoInherit(self->impl_->acceptor, socket, ec);
+    if (ec == asio::error::would_block) {
+      self->StartAccept(gen);
+      return;
+    }
     if (ec) {
       self->BackOff(gen, ec.message());
       return;
