@@ -23,7 +23,16 @@ class DiscardingOutput : public demo::IBrokerOutput {
     bytes += payload.size();
     ++frames;
   }
+  void SendFrame(demo::SessionId, const wire::SharedFrame& frame) override {
+    if (!frame || frame->size() < wire::kFrameHeaderSize) return;
+    bytes += frame->size() - wire::kFrameHeaderSize;
+    ++frames;
+  }
+  void SendFrames(demo::SessionId session, const std::vector<wire::SharedFrame>& list) override {
+    for (const wire::SharedFrame& frame : list) SendFrame(session, frame);
+  }
   void Drop(demo::SessionId) override {}
+  std::size_t Backlog(demo::SessionId) const override { return 0; }
   std::size_t bytes = 0;
   std::size_t frames = 0;
 };

@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/Log.h"
+#include "core/UnboundSeam.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
@@ -148,5 +149,7 @@ IKLineViewPort& KLineViewPort() {
 }
 
 void BindKLineViewPort(IKLineViewPort* port) { g_kLineViewPortPort = port; }
+
+const SeamSlot kCustomPeriodSlot("CustomPeriodDialog", [] { return bool(CustomPeriodRunner()); });
 
 void SetCustomPeriodDialogRunner(CustomPeriodDialogRunner runner) { CustomPeriodRunner() = std::move(runner); }

@@ -72,7 +72,7 @@ class IKLineViewPort {
   // Collapses or expands that node and lays its bar out again.
   virtual void SetSidePageShown(ITreeNode* node, BOOL shown) = 0;
   // The main tool bar marks the button of `command` as the current one (nothing without a bar).
-  virtual void MarkToolBarCommand(UINT command) {}
+  virtual void MarkToolBarCommand(UINT command) = 0;
   // The main tool bar makes its previously current button current again (nothing without a bar).
   virtual void RestoreToolBarCommand() = 0;
 

@@ -1,6 +1,7 @@
 #include "chartwnd/ChartOrderOpener.h"
 
 #include "core/Log.h"
+#include "core/UnboundSeam.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ NoOrderOpener g_none;
 IChartOrderOpener* g_opener = nullptr;
 
 }  // namespace
+
+const SeamSlot kChartOrderOpenerSlot("IChartOrderOpener", [] { return g_opener != nullptr; });
 
 IChartOrderOpener& ChartOrderOpener() { return g_opener ? *g_opener : g_none; }
 

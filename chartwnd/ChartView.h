@@ -18,7 +18,7 @@ class IChartView {
   virtual int GetDisplayMode() const = 0;
   // The K-line chart's period kind (the configuration's period codes); 0 for a view without a
   // K-line chart.
-  virtual int GetPeriodKind() const { return 0; }
+  virtual int GetPeriodKind() const = 0;
   // The mode the view left at its last switch; -1 before any (Escape returns to it).
   virtual int GetPreviousDisplayMode() const = 0;
   virtual int GetProductId() const = 0;

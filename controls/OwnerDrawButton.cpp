@@ -1,6 +1,7 @@
 #include "controls/OwnerDrawButton.h"
 
 #include "controls/FocusMark.h"
+#include "platform/win/qt/WindowDC.h"
 #include "platform/win/qt/Keyboard.h"
 
 int StripImageIndex(StripStyle style, ButtonState state, BOOL fourState) {
@@ -194,6 +195,18 @@ void COwnerDrawButton::DrawKeyboardMark(CDC* dc, const CRect& client, COLORREF c
   CRect mark = client;
   mark.DeflateRect(inset, inset);
   DrawFocusMark(dc, mark, colour);
+}
+
+int COwnerDrawButton::TextWidth() {
+  if (!m_hWnd) return 0;
+  CString text;
+  GetWindowText(text);
+  if (text.IsEmpty()) return 0;
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(TextFont());
+  const int width = dc.GetTextExtent(text).cx;
+  dc.SelectObject(old);
+  return width;
 }
 
 void COwnerDrawButton::PostNotify() { ::PostMessageW(::GetParent(m_hWnd), m_nNotify, 0, 0); }

@@ -51,6 +51,9 @@ class COwnerDrawButton : public CWnd {
   void SetText(const WCHAR* text);
   // Enables or disables the window and repaints; returns the previous enabled state.
   BOOL EnableButton(BOOL enable);
+  // The width in pixels of the window text on one line in the font the button draws it in (0
+  // without a window or a text): what a layout gives the button so that its word shows whole.
+  int TextWidth();
   // FALSE without a window. The first call creates an always-shown tip 200 px wide for the
   // button; later calls only change its text.
   BOOL SetToolTipText(const WCHAR* text);

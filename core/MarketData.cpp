@@ -1,9 +1,11 @@
 #include "core/MarketData.h"
 
+#include "core/UnboundSeam.h"
 #include "platform/lexora/TextRes.h"
 
 namespace {
 IMarketData* g_marketData = nullptr;
+const SeamSlot kMarketDataSlot("IMarketData", [] { return g_marketData != nullptr; });
 constexpr UINT kCustomBlockTextId = 60066;
 }  // namespace
 

@@ -1,8 +1,9 @@
 #include "core/UnboundSeam.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
-#include <string>
+#include <utility>
 
 #include "core/Log.h"
 
@@ -18,6 +19,12 @@ bool UnboundSeamFirstReport(const char* owner, const char* member, std::string* 
   return reported.insert(*key).second;
 }
 
+// The seam list; filled while the program's statics are made, read on the UI thread after.
+std::vector<std::pair<std::string, bool (*)()>>& SeamList() {
+  static std::vector<std::pair<std::string, bool (*)()>> list;
+  return list;
+}
+
 }  // namespace
 
 void ReportUnboundSeam(const char* seam, const char* member) {
@@ -25,7 +32,12 @@ void ReportUnboundSeam(const char* seam, const char* member) {
   if (UnboundSeamFirstReport(seam, member, &key)) WriteLog(1, u"seam %S called before registration", key.c_str());
 }
 
-void ReportUnbuiltMember(const char* owner, const char* member) {
-  std::string key;
-  if (UnboundSeamFirstReport(owner, member, &key)) WriteLog(1, u"%S is not built yet", key.c_str());
+SeamSlot::SeamSlot(const char* name, bool (*bound)()) { SeamList().emplace_back(name, bound); }
+
+std::vector<std::string> UnboundSeams() {
+  std::vector<std::string> unbound;
+  for (const auto& [name, bound] : SeamList())
+    if (!bound()) unbound.push_back(name);
+  std::sort(unbound.begin(), unbound.end());
+  return unbound;
 }

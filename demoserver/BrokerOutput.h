@@ -21,23 +21,15 @@ class IBrokerOutput {
   // when the connection is gone. Never blocks.
   virtual void Send(SessionId session, WORD command, WORD flags, DWORD sequence,
                     const std::vector<std::uint8_t>& payload) = 0;
-  // Queues a frame encoded once for many sessions (the live pushes), as Send would. By default it
-  // is taken apart and handed to Send.
-  virtual void SendFrame(SessionId session, const wire::SharedFrame& frame) {
-    if (!frame || frame->size() < wire::kFrameHeaderSize) return;
-    const wire::FrameHeader h = wire::ReadFrameHeader(frame->data());
-    Send(session, h.command, h.flags, h.sequence,
-         std::vector<std::uint8_t>(frame->begin() + wire::kFrameHeaderSize, frame->end()));
-  }
+  // Queues a frame encoded once for many sessions (the live pushes), as Send would.
+  virtual void SendFrame(SessionId session, const wire::SharedFrame& frame) = 0;
   // Queues several such frames in their order with one hand-over (a push round of one session).
-  virtual void SendFrames(SessionId session, const std::vector<wire::SharedFrame>& frames) {
-    for (const wire::SharedFrame& frame : frames) SendFrame(session, frame);
-  }
+  virtual void SendFrames(SessionId session, const std::vector<wire::SharedFrame>& frames) = 0;
   // Closes the session's connection once what was queued before has been handed over; the broker
   // hears nothing more of it. Never blocks.
   virtual void Drop(SessionId session) = 0;
   // Bytes queued for the session's connection that it has not taken yet; 0 when not known.
-  virtual std::size_t Backlog(SessionId) const { return 0; }
+  virtual std::size_t Backlog(SessionId session) const = 0;
 };
 
 }  // namespace demo

@@ -1,5 +1,6 @@
 #include "drawlines/DlgDrawTool.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -209,8 +210,10 @@ void CDlgDrawTool::OnPaint() {
   dc.FrameRect(&client, &frame);
 
   for (int g = 0; g < kGroups; ++g) {
+    // A heading has its group's width (the English words are longer than the Chinese).
     const int left = kDlgDrawToolGroupLeft[g];
-    const RECT heading{left, client.top, left + 30, client.top + 20};
+    const int right = g + 1 < kGroups ? kDlgDrawToolGroupLeft[g + 1] - 5 : int(client.right) - 5;
+    const RECT heading{left, client.top, std::max(left + 30, right), client.top + 20};
     DrawCellText(DlgDrawToolHeading(g), heading, 1, 0, FALSE, m_clrHeading, &dc);
   }
   for (int x : {m_rcItems[0][4].right + 5, m_rcItems[1][5].right + 5})

@@ -109,6 +109,12 @@ class CDataInterface : public IKDataCallBack {
   int OnRecvNetFlow(const NetFlowRecord* flow) override;
   int OnRecvPackageNum(const ValueRecord* count) override;
   int OnRecvCodeRecord(const CodeRecord* record) override;
+  int Reserved25() override { return 0; }
+  int Reserved26() override { return 0; }
+  int Reserved27() override { return 0; }
+  int Reserved28() override { return 0; }
+  int Reserved30() override { return 0; }
+  int Reserved31() override { return 0; }
 
  private:
   IKDataInterface* KLineLibrary() const;

@@ -82,6 +82,9 @@ void ControllerOrderServices::BringBusyPromptToTop() {
     ::BringWindowToTop(g_pPellantDlg->m_pDlgWaiting->GetTradeHwnd());
 }
 
+const SeamSlot kOrderDialogServicesSlot("OrderDialogServices",
+                                        [] { return g_orderDialogServicesServices != nullptr; });
+
 void SetOrderDialogServices(OrderDialogServices* services) { g_orderDialogServicesServices = services; }
 
 OrderDialogServices& GetOrderDialogServices() {

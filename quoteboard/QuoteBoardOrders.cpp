@@ -1,6 +1,7 @@
 #include "quoteboard/QuoteBoardOrders.h"
 
 #include "core/Log.h"
+#include "core/UnboundSeam.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ UnregisteredOrders g_unregistered;
 IQuoteBoardOrders* g_orders = nullptr;
 
 }  // namespace
+
+const SeamSlot kQuoteBoardOrdersSlot("IQuoteBoardOrders", [] { return g_orders != nullptr; });
 
 IQuoteBoardOrders& QuoteBoardOrders() { return g_orders ? *g_orders : g_unregistered; }
 

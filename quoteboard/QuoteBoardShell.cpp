@@ -1,52 +1,36 @@
 #include "quoteboard/QuoteBoardShell.h"
 
-#include "chartwnd/MainViewServices.h"
-#include "core/Log.h"
-#include "shell/app/HotKeys.h"
-#include "shell/view/MainView.h"
-#include "trading/PellantDlg.h"
-#include "trading/TradePanelHelpers.h"
+#include "core/UnboundSeam.h"
 
 namespace {
 
-// The shell as far as it is built: linking through the main view's services, the
-// specification through the trading controller; the rest logs and does nothing.
-class DefaultShell : public IQuoteBoardShell {
+IQuoteBoardShell* g_shell = nullptr;
+
+// Before the start-up binds the program's shell: every member is logged once and does nothing.
+class UnboundShell final : public IQuoteBoardShell {
  public:
-  bool HasTradeController() override { return g_pPellantDlg != nullptr; }
-  void ShowCodeInLinkedWindows(int codeId) override {
-    if (!HasTradeController() || !GetMainViewInstance()) return;
-    if (IMainViewServices* view = GetMainViewServices()) view->ShowCode(codeId, 1);
-  }
-  int LinkedProduct() override {
-    const CMainView* view = GetMainView();
-    return view && view->m_nLastProduct && view->PageProduct() == view->m_nLastProduct ? view->m_nLastProduct : 0;
-  }
-  // The board that asks is the active window (its Enter or double click made it so).
-  BOOL ApplyRecordToAll(BusinessWndLayoutRecord* record) override {
-    CMainView* view = GetMainView();
-    return view ? view->ApplyRecordToAll(record, ::GetActiveBusinessWnd()) : FALSE;
-  }
-  BOOL ApplyPickedProduct(BusinessWndLayoutRecord* record) override {
-    CMainView* view = GetMainView();
-    return view ? view->ApplyPickedProduct(record, ::GetActiveBusinessWnd()) : FALSE;
-  }
-  void DispatchHotKey(int id) override { ::DispatchHotKey(id); }
-  void ApplyHotKeyTexts(CMenu* menu) override {
-    if (CMainView* view = GetMainView()) view->ApplyHotKeyTexts(menu);
-  }
-  void OpenWatchListDialog() override { WriteLog(3, u"quote board: no watch-list dialog registered"); }
-  void ShowProductSpecifications(int codeId) override {
-    if (g_pPellantDlg) g_pPellantDlg->ShowProductSpecifications(codeId);
-  }
-  void UpdateTradeViews() override { ::UpdateTradeViews(); }
+  bool HasTradeController() override { return Refuse("HasTradeController"), false; }
+  void ShowCodeInLinkedWindows(int) override { Refuse("ShowCodeInLinkedWindows"); }
+  int LinkedProduct() override { return Refuse("LinkedProduct"), 0; }
+  BOOL ApplyRecordToAll(BusinessWndLayoutRecord*) override { return Refuse("ApplyRecordToAll"), FALSE; }
+  BOOL ApplyPickedProduct(BusinessWndLayoutRecord*) override { return Refuse("ApplyPickedProduct"), FALSE; }
+  void DispatchHotKey(int) override { Refuse("DispatchHotKey"); }
+  void ApplyHotKeyTexts(CMenu*) override { Refuse("ApplyHotKeyTexts"); }
+  void OpenWatchListDialog() override { Refuse("OpenWatchListDialog"); }
+  void ShowProductSpecifications(int) override { Refuse("ShowProductSpecifications"); }
+  void UpdateTradeViews() override { Refuse("UpdateTradeViews"); }
+
+ private:
+  static void Refuse(const char* member) { ReportUnboundSeam("IQuoteBoardShell", member); }
 };
 
-DefaultShell g_default;
-IQuoteBoardShell* g_shell = nullptr;
+const SeamSlot kQuoteBoardShellSlot("IQuoteBoardShell", [] { return g_shell != nullptr; });
 
 }  // namespace
 
-IQuoteBoardShell& QuoteBoardShell() { return g_shell ? *g_shell : g_default; }
+IQuoteBoardShell& QuoteBoardShell() {
+  static UnboundShell unbound;
+  return g_shell ? *g_shell : unbound;
+}
 
 void SetQuoteBoardShell(IQuoteBoardShell* shell) { g_shell = shell; }

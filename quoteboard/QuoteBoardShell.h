@@ -1,7 +1,7 @@
 // IQuoteBoardShell: what the quote board and its keyboard wizard ask of the application shell
 // and the trade panels: the linked windows, the chart records of the page and its layout, the
-// hot keys, the watch-list and specification dialogs and the trade views. The defaults below use what the
-// shell offers so far; tests install a recorder.
+// hot keys, the watch-list and specification dialogs and the trade views. The start-up binds the
+// program's (shell/app/ProgramQuoteBoardShell.h); tests install a recorder.
 #pragma once
 
 #include "platform/win/MenuModel.h"
@@ -36,7 +36,8 @@ class IQuoteBoardShell {
   virtual void UpdateTradeViews() = 0;
 };
 
-// The installed shell: the application's, or the one a test installed.
+// The installed shell: the application's, or the one a test installed; before either, a stand-in
+// that logs each member once and does nothing.
 IQuoteBoardShell& QuoteBoardShell();
-// Installs `shell` (null restores the default). Start-up and tests; UI thread.
+// Installs `shell` (null: none). Start-up and tests; UI thread.
 void SetQuoteBoardShell(IQuoteBoardShell* shell);

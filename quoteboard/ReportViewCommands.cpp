@@ -147,8 +147,6 @@ void CReportView::OnTileRightClick() {
   }
   popup->CheckMenuItem(33229, MF_BYCOMMAND | (m_nGridMode == 1 ? MF_CHECKED : MF_UNCHECKED));
   popup->CheckMenuItem(33230, MF_BYCOMMAND | (m_nGridMode == 0 ? MF_CHECKED : MF_UNCHECKED));
-  if (tab.id == 0x080301 || tab.id == 0x080302 || watchTab)
-    popup->AppendMenu(MF_STRING, 51021, LoadTextRes(40861).GetString());
   popup->AppendMenu(MF_STRING, 52221, LoadTextRes(7510).GetString());
   if (tab.id == 0x080303) popup->EnableMenuItem(52221, MF_BYCOMMAND | MF_GRAYED);
   if (watchTab && !selected)
@@ -163,7 +161,7 @@ void CReportView::OnTileRightClick() {
 
 BOOL CReportView::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (IsCommand(id, 50006, 50012) || id == 51021) {
+  if (IsCommand(id, 50006, 50012)) {
     OnWatchListCommand(id);
   } else if (IsCommand(id, 50001, 50005)) {
     OnChartCommand(id);
@@ -233,7 +231,7 @@ void CReportView::OnWatchListCommand(UINT id) {
     case 50012:
       if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, 33487, 0);
       break;
-    default: break;  // 50010, 50011 and 51021 have no effect here
+    default: break;  // 50010 and 50011 have no effect here
   }
 }
 

@@ -1,6 +1,6 @@
 // IVirtualWndHost: what window-less elements ask of the real window that paints them beyond its
 // CWnd: whether its vertical scroll bar shows, and its one-line tip. The tile host implements
-// it; a host that does not answers "no scroll bar" and shows no tip.
+// it.
 #pragma once
 
 #include "platform/win/String.h"
@@ -11,5 +11,5 @@ class IVirtualWndHost {
   virtual ~IVirtualWndHost() = default;
   virtual bool IsVScrollBarVisible() const = 0;
   // Shows `text` in the host's tip window at a rectangle of its client area, or hides the tip.
-  virtual void ShowTips(BOOL show, const CString& text, const RECT& rc) {}
+  virtual void ShowTips(BOOL show, const CString& text, const RECT& rc) = 0;
 };

@@ -23,15 +23,16 @@ DialogTemplate SetWebTemplate() {
   t.caption = u"";
   t.Add(u"Button", u"使用浏览器的网络设置", CDlgSetWeb::kBrowserRadio, 10, 6, 120, 12, BS_AUTORADIOBUTTON | WS_TABSTOP);
   t.Add(u"Button", u"使用自定义网络设置", CDlgSetWeb::kCustomRadio, 10, 20, 120, 12, BS_AUTORADIOBUTTON);
-  t.Add(u"Static", u"类型：", 1319, 10, 38, 40, 12, 0);
+  // The labels reach to their boxes: the English words are the longer.
+  t.Add(u"Static", u"类型：", 1319, 10, 38, 44, 12, 0);
   t.Add(u"ComboBox", u"", CDlgSetWeb::kTypeList, 55, 36, 150, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-  t.Add(u"Static", u"地址：", 1320, 10, 56, 40, 12, 0);
+  t.Add(u"Static", u"地址：", 1320, 10, 56, 44, 12, 0);
   t.Add(u"Edit", u"", CDlgSetWeb::kAddress, 55, 54, 150, 13, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
-  t.Add(u"Static", u"端口：", 1321, 10, 74, 40, 12, 0);
+  t.Add(u"Static", u"端口：", 1321, 10, 74, 44, 12, 0);
   t.Add(u"Edit", u"", CDlgSetWeb::kPort, 55, 72, 60, 13, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
-  t.Add(u"Static", u"用户：", 1051, 10, 92, 40, 12, 0);
+  t.Add(u"Static", u"用户：", 1051, 10, 92, 44, 12, 0);
   t.Add(u"Edit", u"", CDlgSetWeb::kUser, 55, 90, 150, 13, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
-  t.Add(u"Static", u"密码：", 1323, 10, 110, 40, 12, 0);
+  t.Add(u"Static", u"密码：", 1323, 10, 110, 44, 12, 0);
   t.Add(u"Edit", u"", CDlgSetWeb::kPassword, 55, 108, 150, 13, ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP);
   t.Add(u"Button", u"确定", CDlgSetWeb::kOk, 30, 140, 45, 14, BS_PUSHBUTTON | WS_TABSTOP);
   t.Add(u"Button", u"取消", CDlgSetWeb::kCancel, 85, 140, 45, 14, BS_PUSHBUTTON | WS_TABSTOP);

@@ -93,7 +93,16 @@ void CDlgTradeMZSM::OnPaint() {
   CFont font;
   font.CreateFont(14, 0, 0, 0, 700, 0, 0, 0, 136, 0, 0, 0, 0, u"宋体");
   CFont* oldFont = dc.SelectObject(&font);
-  DrawHeadings(dc, {{LoadTextRes(61000), 65}, {LoadTextRes(61003), 257}});
+  // The second heading ("read the above") sits just under the page, wherever the window's size
+  // puts the page's bottom.
+  int below = 257;
+  if (m_browser.m_hWnd) {
+    CRect page;
+    m_browser.GetWindowRect(&page);
+    ScreenToClient(&page);
+    below = int(page.bottom);
+  }
+  DrawHeadings(dc, {{LoadTextRes(61000), 65}, {LoadTextRes(61003), below}});
   dc.SelectObject(oldFont);
 }
 

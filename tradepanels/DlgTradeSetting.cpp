@@ -1,5 +1,7 @@
 #include "tradepanels/DlgTradeSetting.h"
 
+#include <algorithm>
+
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
 #include "controls/SkinResources.h"
@@ -314,6 +316,7 @@ void CDlgTradeSetting::ChangeLanguage() {
   // Only the words change: the choices on the pages and the lots typed in the box are the
   // user's until OK or Cancel, so nothing is read back from the store here.
   ApplyTexts();
+  Layout();
   m_tabs.Invalidate(FALSE);
   for (CWnd* w : {static_cast<CWnd*>(&m_btnOk), static_cast<CWnd*>(&m_btnCancel), static_cast<CWnd*>(&m_btnRestore),
                   static_cast<CWnd*>(&m_page1), static_cast<CWnd*>(&m_page2)})
@@ -453,7 +456,11 @@ void CDlgTradeSetting::Layout() {
   if (m_tabs.m_hWnd) m_tabs.MoveWindow(0, tabsTop, w, kTabBarHeight);
   if (m_page1.m_hWnd) m_page1.MoveWindow(0, pagesTop, w, h - 80 - pagesTop);
   if (m_page2.m_hWnd) m_page2.MoveWindow(0, pagesTop, w, h - 80 - pagesTop);
-  if (m_btnRestore.m_hWnd) m_btnRestore.MoveWindow(w - 105, h - 78, 90, 28);
+  // Right-aligned; as wide as its words need in the language, at least as wide as OK.
+  if (m_btnRestore.m_hWnd) {
+    const int width = std::max(90, m_btnRestore.TextWidth() + 16);
+    m_btnRestore.MoveWindow(w - 15 - width, h - 78, width, 28);
+  }
   if (m_btnOk.m_hWnd) m_btnOk.MoveWindow(w / 3 - 40, h - 38, 90, 28);
   if (m_btnCancel.m_hWnd) m_btnCancel.MoveWindow(w / 3 - 40 + 170, h - 38, 90, 28);
 }

@@ -70,6 +70,8 @@ class UnboundTradeLoginServices final : public TradeLoginServices {
 
 }  // namespace
 
+const SeamSlot kTradeLoginSlot("TradeLoginServices", [] { return g_services != nullptr; });
+
 void SetTradeLoginServices(TradeLoginServices* services) { g_services = services; }
 TradeLoginServices& GetTradeLoginServices() {
   static UnboundTradeLoginServices unbound;

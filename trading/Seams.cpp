@@ -90,6 +90,11 @@ class UnboundWebPageWindows final : public WebPageWindows {
 
 }  // namespace
 
+const SeamSlot kOrderEntrySlot("OrderEntryWindows", [] { return g_orderEntry != nullptr; });
+const SeamSlot kTradePanelsSlot("TradePanelWindows", [] { return g_tradePanels != nullptr; });
+const SeamSlot kWebPagesSlot("WebPageWindows", [] { return g_webPages != nullptr; });
+const SeamSlot kSpecificationsSlot("SpecificationsDialog", [] { return bool(Specifications()); });
+
 void SetOrderEntryWindows(OrderEntryWindows* windows) { g_orderEntry = windows; }
 OrderEntryWindows& GetOrderEntryWindows() {
   static UnboundOrderEntryWindows unbound;

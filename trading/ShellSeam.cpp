@@ -79,6 +79,8 @@ class UnboundTradeShellServices final : public TradeShellServices {
 
 }  // namespace
 
+const SeamSlot kTradeShellSlot("TradeShellServices", [] { return g_shellSeamServices != nullptr; });
+
 void SetTradeShellServices(TradeShellServices* services) { g_shellSeamServices = services; }
 TradeShellServices& GetTradeShellServices() {
   static UnboundTradeShellServices unbound;

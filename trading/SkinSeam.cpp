@@ -72,6 +72,8 @@ void RegisterTradeSkinServices() {
   SetTradeSkinServices(&skin);
 }
 
+const SeamSlot kTradeSkinSlot("TradeSkinServices", [] { return g_skinSeamServices != nullptr; });
+
 void SetTradeSkinServices(TradeSkinServices* services) { g_skinSeamServices = services; }
 TradeSkinServices& GetTradeSkinServices() {
   static UnboundTradeSkinServices unbound;

@@ -28,61 +28,61 @@ class ITradeDispatchTarget {
   virtual ~ITradeDispatchTarget() = default;
 
   // The session for the follow-up requests; null while there is none.
-  virtual CZkConSession* Session() { return nullptr; }
+  virtual CZkConSession* Session() = 0;
   // The group id of the logged-in account (from the login information).
-  virtual DWORD GroupId() const { return 0; }
+  virtual DWORD GroupId() const = 0;
 
   // Keep-alive answer of the trade session: the controller stamps its time (0x592).
-  virtual void OnKeepAliveAnswer() {}
+  virtual void OnKeepAliveAnswer() = 0;
   // Login information, list versions, the group's symbol and trade-time list pages, single
   // symbols, the main window once the lists are in.
-  virtual void OnLoginInfo(const VRM2_USERLOGININFO& info) {}
-  virtual void OnListVersion(const VRM2_GROUP_LIST_VERSION_ITEM& version) {}
-  virtual void OnSymbolListPage(vrm2::CGroupSymbolListAckCmd& page) {}
-  virtual void OnTradeTimeListPage(vrm2::CGroupTradeTimeListAckCmd& page) {}
-  virtual void ApplySymbol(const VRM2_DATA_SYMBOL& symbol) {}
-  virtual void RemoveSymbol(DWORD symbolId) {}
-  virtual void ShowMainWindow() {}
+  virtual void OnLoginInfo(const VRM2_USERLOGININFO& info) = 0;
+  virtual void OnListVersion(const VRM2_GROUP_LIST_VERSION_ITEM& version) = 0;
+  virtual void OnSymbolListPage(vrm2::CGroupSymbolListAckCmd& page) = 0;
+  virtual void OnTradeTimeListPage(vrm2::CGroupTradeTimeListAckCmd& page) = 0;
+  virtual void ApplySymbol(const VRM2_DATA_SYMBOL& symbol) = 0;
+  virtual void RemoveSymbol(DWORD symbolId) = 0;
+  virtual void ShowMainWindow() = 0;
   // Order answers.
-  virtual void OnOrderAdded(const VRM2_DATA_ORDER& order, DWORD seq) {}
-  virtual void OnOrderUpdated(const VRM2_DATA_ORDER& order, DWORD seq) {}
-  virtual void OnOrderCancelled(const wire::OrderCancel& cancel, bool bySystem) {}
-  virtual void OnSimpleResponse(const VRM2_SIMPLE_RESPONSE& response) {}
+  virtual void OnOrderAdded(const VRM2_DATA_ORDER& order, DWORD seq) = 0;
+  virtual void OnOrderUpdated(const VRM2_DATA_ORDER& order, DWORD seq) = 0;
+  virtual void OnOrderCancelled(const wire::OrderCancel& cancel, bool bySystem) = 0;
+  virtual void OnSimpleResponse(const VRM2_SIMPLE_RESPONSE& response) = 0;
   // Position upkeep and the panel's first fills.
-  virtual void OnPositionAdded(const _st_Data2_Pos& position, DWORD seq) {}
-  virtual void OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq) {}
-  virtual void FillPendingOrderRowsOnce() {}
-  virtual void FillDealRowsOnce() {}
-  virtual void FillPositionRowsOnce() {}
+  virtual void OnPositionAdded(const _st_Data2_Pos& position, DWORD seq) = 0;
+  virtual void OnPositionUpdated(const _st_Data2_Pos& position, DWORD seq) = 0;
+  virtual void FillPendingOrderRowsOnce() = 0;
+  virtual void FillDealRowsOnce() = 0;
+  virtual void FillPositionRowsOnce() = 0;
   // A deal the store took as new.
-  virtual void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD seq, BOOL updateBalance) {}
+  virtual void OnDealAdded(const VRM2_DATA_DEAL& deal, DWORD seq, BOOL updateBalance) = 0;
   // The server ended the login (session, code).
-  virtual void OnKickOut(int session, int code) {}
+  virtual void OnKickOut(int session, int code) = 0;
   // First quotes, positions linked to products, the trade summary, the status text.
-  virtual void FirstReqTick() {}
-  virtual void LinkPositionsToProducts() {}
-  virtual void WriteTradeSummary() {}
-  virtual void SetStatusText(const CString& text) {}
+  virtual void FirstReqTick() = 0;
+  virtual void LinkPositionsToProducts() = 0;
+  virtual void WriteTradeSummary() = 0;
+  virtual void SetStatusText(const CString& text) = 0;
   // The orders, positions and today's deals asked for again while logged in, to hold the store
   // against the broker's book: true while their pages are awaited, and then each page goes to
   // OnListsRecheckPage (`last`: the list's last page) instead of into the store.
-  virtual bool RecheckingLists() const { return false; }
-  virtual void OnListsRecheckPage(const std::vector<_st_Data2_Pos>& positions, bool last) {}
-  virtual void OnListsRecheckPage(const std::vector<VRM2_DATA_ORDER>& orders, bool last) {}
-  virtual void OnListsRecheckPage(const std::vector<VRM2_DATA_DEAL>& deals, bool last) {}
+  virtual bool RecheckingLists() const = 0;
+  virtual void OnListsRecheckPage(const std::vector<_st_Data2_Pos>& positions, bool last) = 0;
+  virtual void OnListsRecheckPage(const std::vector<VRM2_DATA_ORDER>& orders, bool last) = 0;
+  virtual void OnListsRecheckPage(const std::vector<VRM2_DATA_DEAL>& deals, bool last) = 0;
   // The loaded flags of the start-up sequence.
-  virtual void SetOrdersLoaded() {}
-  virtual void SetPositionsLoaded() {}
-  virtual void SetDealsLoaded() {}
+  virtual void SetOrdersLoaded() = 0;
+  virtual void SetPositionsLoaded() = 0;
+  virtual void SetDealsLoaded() = 0;
   // The order panel at a settlement: its today's-deals, today's-profit and summary grids emptied.
-  virtual void ClearSettlementGrids() {}
+  virtual void ClearSettlementGrids() = 0;
   // The order panel's pane closed (0x66C, wParam 3, to the pane manager when it exists).
-  virtual void ClosePanelPane() {}
+  virtual void ClosePanelPane() = 0;
   // A visible order dialog recomputes its margin for the entered lots.
-  virtual void RecomputeOrderMargin() {}
+  virtual void RecomputeOrderMargin() = 0;
   // A usage-statistics event.
   virtual void TrackUsageEvent(const CString& category, const CString& action, const CString& value,
-                               const CString& label) {}
+                               const CString& label) = 0;
 };
 
 class CTradeDispatcher {

@@ -8,6 +8,7 @@
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
 #include "core/Log.h"
+#include "core/UnboundSeam.h"
 #include "marketdata/Data.h"
 #include "marketdata/Dict.h"
 #include "marketdata/State.h"
@@ -87,6 +88,8 @@ class QuoteBoardOrderOpeners : public IQuoteBoardOrders {
 };
 
 }  // namespace
+
+const SeamSlot kTradeDisclaimerSlot("TradeDisclaimer", [] { return DisclaimerRunner() != nullptr; });
 
 int RunTradeDisclaimer() { return DisclaimerRunner() ? DisclaimerRunner()() : IDCANCEL; }
 

@@ -34,7 +34,7 @@ DialogTemplate ExportTemplate() {
   t.Add(u"Static", u"公式说明", ExportDlg::kLabelExplanation, 175, 35, 60, 9, SS_LEFT);
   t.Add(u"Edit", u"", ExportDlg::kExplanationId, 175, 45, 196, 50, readOnly);
   t.Add(u"Edit", u"", ExportDlg::kBodyId, 175, 99, 196, 70, readOnly);
-  t.Add(u"Button", u"加密码", ExportDlg::kSetPasswordId, 175, 175, 50, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+  t.Add(u"Button", u"加密码", ExportDlg::kSetPasswordId, 175, 175, 52, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
   t.Add(u"Edit", u"", ExportDlg::kPasswordId, 228, 173, 70, 13, WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL);
   t.Add(u"Button", u"完全加密", ExportDlg::kFullEncryptionId, 305, 175, 60, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
   t.Add(u"Button", u"OK", IDOK, 260, 214, 50, 15, BS_DEFPUSHBUTTON | WS_TABSTOP);

@@ -58,7 +58,7 @@ DialogTemplate EditorTemplate(bool editing) {
   const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
   t.Add(u"Static", u"公式名称：", kEditorLabelName, 8, 10, 40, 9, SS_LEFT);
   t.Add(u"Edit", u"", EditorDlg::kNameId, 50, 8, 80, 12, edit);
-  t.Add(u"Button", u"密码保护", EditorDlg::kPasswordCheckId, 140, 9, 50, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+  t.Add(u"Button", u"密码保护", EditorDlg::kPasswordCheckId, 140, 9, 52, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
   t.Add(u"Edit", u"", EditorDlg::kPasswordId, 192, 8, 54, 12, edit | ES_PASSWORD | WS_DISABLED);
   t.Add(u"Static", u"公式描述：", kEditorLabelDescription, 252, 10, 50, 9, SS_LEFT);
   t.Add(u"Edit", u"", EditorDlg::kDescriptionId, 304, 8, 50, 12, edit);

@@ -97,7 +97,8 @@ void CDlgLoginSM::Layout() {
   CRect client;
   GetClientRect(&client);
   const int w = client.Width(), h = client.Height();
-  if (m_browser.m_hWnd && w - 64 > 0 && h - 157 > 0) m_browser.MoveWindow(32, 65, w - 64, h - 157);
+  // The page below the heading (drawn at 65), as in the trade disclaimer.
+  if (m_browser.m_hWnd && w - 64 > 0 && h - 177 > 0) m_browser.MoveWindow(32, 85, w - 64, h - 177);
   if (m_smallBrowser.m_hWnd) m_smallBrowser.MoveWindow(w - 77, h - 57, 45, 20);
   if (m_btnAgree.m_hWnd) m_btnAgree.MoveWindow(175, h - 65, 130, 28);
   if (m_btnDisagree.m_hWnd) m_btnDisagree.MoveWindow(385, h - 65, 130, 28);

@@ -41,6 +41,7 @@
 #include "platform/win/qt/GdiPlus.h"
 #include "platform/win/qt/ShellOpen.h"
 #include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/WindowDC.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/frame/MainFrame.h"
 #include "tradepanels/DlgSetWeb.h"
@@ -96,10 +97,21 @@ int PostPhoneLookupResult(HWND window, PhoneLoginResult* record) {
 }
 
 CString LoginButtonText() {
-  // Two blanks after the first character spread the short caption over the wide button.
+  // Two blanks after the first character spread a short Chinese caption over the wide button; a
+  // word in letters stays whole.
   CString text = LoadLangString(33645);
-  if (text.GetLength() > 1) text = text.Left(1) + u"  " + text.Mid(1);
+  bool chinese = text.GetLength() > 1;
+  for (int i = 0; i < text.GetLength() && chinese; ++i) chinese = text.GetAt(i) >= 0x2E80;
+  if (chinese) text = text.Left(1) + u"  " + text.Mid(1);
   return text;
+}
+
+// The width of `text` on one line in the font the window's own painting uses (a fresh memory DC's).
+int PaintedTextWidth(CWnd& wnd, const CString& text) {
+  CClientDC client(&wnd);
+  CDC mem;
+  mem.CreateCompatibleDC(&client);
+  return int(mem.GetTextExtent(text).cx);
 }
 
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
@@ -312,11 +324,29 @@ void CDlgLogin::LayoutHotSpots() {
   m_rcHot[kSpotClose] = {w - 29, 6, w - 8, 27};
   m_rcHot[kSpotLanguage] = {14, 10, 84, 30};
   if (m_bNewSkin) m_rcHot[kSpotRemember] = {110, 186, 126, 202};
+  // The links in one row under the fields, each as wide as its words (at least 70 px, 10 px
+  // apart); moved left as far as the window's edge when the language's words need it, and in two
+  // rows when even that is too narrow.
   const int linkTop = client.bottom - 40;
-  m_rcHot[kSpotGuest] = {110, linkTop, 180, linkTop + 16};
-  m_rcHot[kSpotRegister] = {190, linkTop, 260, linkTop + 16};
-  m_rcHot[kSpotForgot] = {270, linkTop, 340, linkTop + 16};
-  m_rcHot[kSpotNetwork] = {350, linkTop, 420, linkTop + 16};
+  const std::pair<int, const CString*> links[] = {{kSpotGuest, &m_strLinkTexts[0]},
+                                                  {kSpotRegister, &m_strLinkTexts[1]},
+                                                  {kSpotForgot, &m_strLinkTexts[2]},
+                                                  {kSpotNetwork, &m_strNetworkText}};
+  int widths[4], total = 0;
+  for (int i = 0; i < 4; ++i) {
+    widths[i] = std::max(70, PaintedTextWidth(*this, *links[i].second) + 4);
+    total += widths[i] + (i ? 10 : 0);
+  }
+  const int margin = 14;
+  const bool oneRow = total <= w - 2 * margin;
+  int x = oneRow ? std::max(margin, std::min(110, w - margin - total)) : margin;
+  for (int i = 0; i < 4; ++i) {
+    const bool upper = !oneRow && i < 2;
+    if (!oneRow && i == 2) x = margin;
+    const int top = upper ? linkTop - 20 : linkTop;
+    m_rcHot[links[i].first] = {x, top, x + widths[i], top + 16};
+    x += widths[i] + 10;
+  }
   m_rcHot[kSpotPicture] = {0, kCaptionBand, w, kCaptionBand + 50};
 }
 
@@ -325,7 +355,18 @@ void CDlgLogin::LayoutControls() {
   GetClientRect(&client);
   m_comboAccount.MoveWindow(110, 110, 220, 26, FALSE);
   m_editPassword.MoveWindow(110, 146, 220, 24, FALSE);
-  m_checkRemember.MoveWindow(m_bNewSkin ? 130 : 110, 184, 100, 20, FALSE);
+  // The box and its words: as wide as the words need in the language's font (at least 100 px).
+  int rememberWidth = 100;
+  if (m_checkRemember.m_hWnd) {
+    CString words;
+    m_checkRemember.GetWindowText(words);
+    CClientDC dc(&m_checkRemember);
+    CFont* font = m_checkRemember.GetFont();
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    rememberWidth = std::max(rememberWidth, int(dc.GetTextExtent(words).cx) + 28);
+    if (old) dc.SelectObject(old);
+  }
+  m_checkRemember.MoveWindow(m_bNewSkin ? 130 : 110, 184, rememberWidth, 20, FALSE);
   m_btnLogin.MoveWindow(110, 216, 220, 32, FALSE);
   m_btnCancel.MoveWindow(340, 216, 60, 32, FALSE);
 }
@@ -661,6 +702,7 @@ void CDlgLogin::OnLanguageChange(int language) {
   m_nLanguage = IsOnlySimplified() ? 0 : language;
   CLangPublic::GetInstance()->ChooseLanguage(m_nLanguage);
   LoadLinkTexts();
+  LayoutHotSpots();
   ChooseServicePhone();
   Invalidate(FALSE);
 }
@@ -672,6 +714,8 @@ void CDlgLogin::ApplyLanguageTexts() {
   m_btnCancel.SetWindowText(LoadLangString(33646));
   m_nLanguage = IsOnlySimplified() ? 0 : std::clamp(GetCurrentLanguage(), 0, 2);
   LoadLinkTexts();
+  LayoutHotSpots();
+  LayoutControls();
   Invalidate(FALSE);
   if (g_pPellantDlg && ::IsWindow(g_pPellantDlg->GetSafeHwnd())) g_pPellantDlg->ChangeTradeLanguage();
 }
@@ -1123,7 +1167,7 @@ void CDlgLogin::PaintNewSkin(CDC& dc) {
     RECT mark{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
     dc.FillSolidRect(&mark, RGB(40, 110, 200));
   }
-  RECT rememberText{box.right + 6, box.top, box.right + 100, box.bottom};
+  RECT rememberText{box.right + 6, box.top, client.right - 14, box.bottom};
   DrawTextAt(dc, LoadTextRes(62000), rememberText, RGB(80, 90, 110), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (!m_nBusy) {
     DrawTextAt(dc, m_strLinkTexts[0], m_rcHot[kSpotGuest], RGB(40, 110, 200), DT_CENTER | DT_SINGLELINE);

@@ -55,6 +55,10 @@ class UnboundLoginTopLogo final : public ILoginTopLogo {
 
 }  // namespace
 
+const SeamSlot kLoginFrameSlot("ILoginFrame", [] { return g_frame != nullptr; });
+const SeamSlot kLoginTradingSlot("ILoginTrading", [] { return g_trading != nullptr; });
+const SeamSlot kLoginTopLogoSlot("ILoginTopLogo", [] { return g_topLogo != nullptr; });
+
 void SetLoginTopLogo(ILoginTopLogo* topLogo) { g_topLogo = topLogo; }
 
 ILoginTopLogo& GetLoginTopLogo() {

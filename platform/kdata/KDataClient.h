@@ -43,6 +43,9 @@ class CKDataClient final : public IKDataInterface {
   int RequestKLine(const KLineRequest* request) override;
   int RequestTick(const TickRequest* request) override;
   int CancelRequest(const CancelRecord* record) override;
+  int Reserved7() override { return 0; }
+  int Reserved8() override { return 0; }
+  int Reserved9() override { return 0; }
   int Login(const WCHAR* userName) override;
   int InformExit() override;
   int ClearData(const ClearDataRequest* request) override;

@@ -61,14 +61,14 @@ class IKDataCallBack {
   virtual int OnRecvNetFlow(const NetFlowRecord* flow) = 0;                          // 22
   virtual int OnRecvPackageNum(const ValueRecord* count) = 0;                        // 23
   virtual int OnRecvCodeRecord(const CodeRecord* record) = 0;                        // 24
-  // Slots 25-28, 30 and 31 are never called; they keep the order of the slots.
-  virtual int Reserved25() { return 0; }
-  virtual int Reserved26() { return 0; }
-  virtual int Reserved27() { return 0; }
-  virtual int Reserved28() { return 0; }
+  // Slots 25-28, 30 and 31 are never called; they keep the order of the slots (each answers 0).
+  virtual int Reserved25() = 0;
+  virtual int Reserved26() = 0;
+  virtual int Reserved27() = 0;
+  virtual int Reserved28() = 0;
   virtual ~IKDataCallBack() = default;  // 29
-  virtual int Reserved30() { return 0; }
-  virtual int Reserved31() { return 0; }
+  virtual int Reserved30() = 0;
+  virtual int Reserved31() = 0;
 };
 
 // What the program asks of a library. A request slot returns 1 when the request was sent or queued
@@ -87,10 +87,10 @@ class IKDataInterface {
   virtual int RequestKLine(const KLineRequest* request) = 0;         // 4 candlefetch
   virtual int RequestTick(const TickRequest* request) = 0;           // 5 candlefetch
   virtual int CancelRequest(const CancelRecord* record) = 0;         // 6 quotefetch
-  // Slots 7-9 are never called; they keep the order of the slots.
-  virtual int Reserved7() { return 0; }
-  virtual int Reserved8() { return 0; }
-  virtual int Reserved9() { return 0; }
+  // Slots 7-9 are never called; they keep the order of the slots (each answers 0).
+  virtual int Reserved7() = 0;
+  virtual int Reserved8() = 0;
+  virtual int Reserved9() = 0;
   // Slot 10: logs `userName` in on the connection; slot 13 reports the outcome. A login the server
   // accepted is followed by state 3 (slot 9) when the library was logged in before (a reconnection);
   // the first accepted login keeps state 1, which the login window reads as a first connection.

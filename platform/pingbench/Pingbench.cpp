@@ -134,6 +134,7 @@ class CPingbench : public IPingbench {
     wnd_ = wnd;
     msg_ = msg;
   }
+  void Reserved() override {}
   void SetDemo(BOOL demo) override {
     std::lock_guard<std::mutex> guard(lock_);
     demo_ = demo != 0;

@@ -37,21 +37,20 @@ class IPingbench {
   // Slot 2: a finished measurement posts `msg` to `wnd` with lParam the kind (1 market, 0 trading).
   virtual void SetNotifyWindow(HWND wnd, UINT msg) = 0;
   // Slot 3: not used by the program.
-  virtual void Reserved() {}
+  virtual void Reserved() = 0;
   // Slot 4: the environment whose servers are measured (non-zero demo, 0 real).
   virtual void SetDemo(BOOL demo) = 0;
-  // Slots 5-9 do nothing by default, so a fake need not write them all.
   // Slot 5: kept; it changes nothing in what is measured.
-  virtual void SetTestMode(int mode) {}
+  virtual void SetTestMode(int mode) = 0;
   // Slot 6: the account whose own trading-server list is measured when it has one (empty: none).
-  virtual void SetAccountName(const CString& account) {}
+  virtual void SetAccountName(const CString& account) = 0;
   // Slot 7: kept; it changes nothing in what is measured.
-  virtual void SetOption(int option) {}
+  virtual void SetOption(int option) = 0;
   // Slot 8: start non-zero begins measuring every server of `kind` (the list stays empty); start 0
   // fills `results` with the latest results of `kind`, one per server in file order.
-  virtual void ServerTest(BOOL start, int kind, std::vector<ServerTestResult>& results) { results.clear(); }
+  virtual void ServerTest(BOOL start, int kind, std::vector<ServerTestResult>& results) = 0;
   // Slot 9: stops any measurement in progress; nothing of it is posted afterwards.
-  virtual void StopTest() {}
+  virtual void StopTest() = 0;
 };
 
 // A new interface object of its own (never shared with another caller); never null.

@@ -23,6 +23,7 @@
 #include "core/LoginIdentity.h"
 #include "core/StockPublic.h"
 #include "core/TradingAccount.h"
+#include "core/UnboundSeam.h"
 #include "formula/FormulaExchange.h"
 #include "formula/FormulaServices.h"
 #include "formula/FormulaTexts.h"
@@ -70,6 +71,7 @@
 #include "shell/app/AboutDlg.h"
 #include "shell/app/AutoRun.h"
 #include "shell/app/DlgDefaultSetting.h"
+#include "shell/app/ProgramQuoteBoardShell.h"
 #include "shell/app/ShellTradeServices.h"
 #include "shell/app/StockDoc.h"
 #include "shell/app/WebProtocolCommandLineInfo.h"
@@ -524,6 +526,7 @@ void CCorvaneApp::RegisterServices() {
   RegisterTradePanelWindows();
   RegisterTradeOrderOpeners();
   RegisterKLineViewCommands();
+  RegisterQuoteBoardShell();
   // The main view's watch-list dialogs: the block editor, and the name of a new block.
   CMainView::SetBlockDialogOpener(CMainView::kDialogBlockEditor,
                                   [](CWnd* parent, CString*) { return RunWatchBlockEditor(parent); });
@@ -560,6 +563,8 @@ void CCorvaneApp::RegisterServices() {
   SetLoginTrading(&loginSide);
   SetLoginTopLogo(&loginSide);
   RegisterLoginWindows();
+  // A seam left unbound here answers nothing wherever it is called: name each in the log.
+  for (const std::string& seam : UnboundSeams()) WriteLog(0, u"start-up: seam %S is not bound", seam.c_str());
 }
 
 void CCorvaneApp::RegisterLoginWindows() {

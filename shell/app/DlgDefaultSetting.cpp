@@ -1,5 +1,7 @@
 #include "shell/app/DlgDefaultSetting.h"
 
+#include <vector>
+
 #include "controls/BufferedPaint.h"
 #include "controls/ColorManager.h"
 #include "core/Config.h"
@@ -227,7 +229,8 @@ void CDlgDefaultSetting::OnPaint(CDC& dc, const CRect& client) {
   dc.FrameRect(&edge, &frame);
   edge.DeflateRect(1, 1);
   dc.FrameRect(&edge, &frame);
-  // One line of three texts in the bottom band, the middle one in the link colour.
+  // Three texts in the bottom band, the middle one in the link colour, left of the confirm button:
+  // on one line where they fit, else word by word on two.
   CFont* old = dc.SelectObject(&m_font);
   dc.SetBkMode(TRANSPARENT);
   const struct {
@@ -236,13 +239,39 @@ void CDlgDefaultSetting::OnPaint(CDC& dc, const CRect& client) {
   } parts[] = {{kDefaultSettingBottomLead, DefaultSettingPalette(kDefaultSettingBottomText)},
                {kDefaultSettingBottomLink, kDefaultSettingLink},
                {kDefaultSettingBottomTrail, DefaultSettingPalette(kDefaultSettingBottomText)}};
-  int x = client.left + 10;
+  struct Word {
+    CString text;
+    COLORREF colour;
+    int x, line;
+  };
+  std::vector<Word> words;
+  const int left = client.left + 10, right = client.right - 104 - 8;
+  const int space = dc.GetTextExtent(u" ").cx;
+  int x = left, line = 0;
   for (const auto& part : parts) {
     const CString text = LoadTextRes(part.id);
-    CRect rc(x, client.bottom - 23, client.right, client.bottom);
-    dc.SetTextColor(part.colour);
-    dc.DrawText(text, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    x += dc.GetTextExtent(text).cx + 5;
+    int start = 0;
+    while (start < text.GetLength()) {
+      int end = text.Find(u' ', start);
+      if (end < 0) end = text.GetLength();
+      if (end > start) {
+        const CString word = text.Mid(start, end - start);
+        const int width = dc.GetTextExtent(word).cx;
+        if (x > left && x + width > right && line == 0) x = left, line = 1;
+        words.push_back({word, part.colour, x, line});
+        x += width + space;
+      }
+      start = end + 1;
+    }
+    x += 5 - space;
+  }
+  const int lineHeight = dc.GetTextExtent(u"Ag").cy;
+  const int lines = words.empty() ? 1 : words.back().line + 1;
+  const int top = client.bottom - 32 + (32 - lines * lineHeight) / 2;
+  for (const Word& w : words) {
+    CRect rc(w.x, top + w.line * lineHeight, right, top + (w.line + 1) * lineHeight);
+    dc.SetTextColor(w.colour);
+    dc.DrawText(w.text, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   }
   dc.SelectObject(old);
 }

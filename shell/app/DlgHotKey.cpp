@@ -1,5 +1,7 @@
 #include "shell/app/DlgHotKey.h"
 
+#include <algorithm>
+
 #include "controls/ColorManager.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Config.h"
@@ -7,6 +9,7 @@
 #include "platform/win/Paths.h"
 #include "platform/win/qt/DialogTemplate.h"
 #include "platform/win/qt/Keyboard.h"
+#include "platform/win/qt/WindowDC.h"
 #include "shell/app/HotKeys.h"
 #include "web/ZKHtmlView.h"
 
@@ -141,14 +144,21 @@ void CDlgHotKey::ApplySkin() {
 }
 
 CRect CDlgHotKey::TabRect(int tab) const {
-  const int left = kTabLeft + tab * kTabWidth;
-  return CRect(left, kTabTop, left + kTabWidth, kTabTop + kTabHeight);
+  const int left = kTabLeft + (tab == 1 ? m_tabWidths[0] : 0);
+  return CRect(left, kTabTop, left + m_tabWidths[tab == 1 ? 1 : 0], kTabTop + kTabHeight);
 }
 
 void CDlgHotKey::Layout() {
   if (!m_hWnd) return;
   CRect client;
   GetClientRect(&client);
+  {
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(&m_font);
+    for (int tab = 0; tab < 2; ++tab)
+      m_tabWidths[tab] = std::max<int>(kTabWidth, dc.GetTextExtent(LoadLangString(tab == 0 ? 2000 : 2001)).cx + 16);
+    dc.SelectObject(old);
+  }
   const CRect content(15, kTabTop + kTabHeight, client.right - 15, client.bottom - 40);
   if (m_grid.m_hWnd) m_grid.MoveWindow(&content);
   if (m_pHelp && m_pHelp->m_hWnd) m_pHelp->MoveWindow(&content);

@@ -70,5 +70,7 @@ class CDlgHotKey : public CDialog {
 
   CFont m_font;
   int m_nTab = 0;
+  // Each tab as wide as its word needs in the language (at least kTabWidth); set by Layout.
+  int m_tabWidths[2] = {kTabWidth, kTabWidth};
   bool m_bRefused = false;  // the last key checked was refused
 };

@@ -12,6 +12,7 @@
 #include "platform/win/Paths.h"
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/DC.h"
+#include "platform/win/qt/WinApp.h"
 #include "shell/view/BusinessWnd.h"
 #include "shell/view/MainView.h"
 

@@ -8,6 +8,7 @@
 #include "platform/win/qt/Button.h"
 #include "platform/win/qt/DC.h"
 #include "platform/win/qt/DataExchange.h"
+#include "platform/win/qt/Edit.h"
 #include "platform/win/qt/Static.h"
 
 namespace {

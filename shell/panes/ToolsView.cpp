@@ -1,5 +1,7 @@
 #include "shell/panes/ToolsView.h"
 
+#include "platform/win/qt/CursorService.h"
+
 namespace {
 int g_toolsViewLive = 0;
 }  // namespace

@@ -33,6 +33,7 @@ class TestChartView : public CWnd, public IChartView {
   }
 
   int GetDisplayMode() const override { return mode; }
+  int GetPeriodKind() const override { return 0; }  // no K-line chart of its own
   int GetPreviousDisplayMode() const override { return previousMode; }
   int GetProductId() const override { return product; }
   int GetChartNumber() const override { return chart; }

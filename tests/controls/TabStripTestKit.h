@@ -21,4 +21,7 @@ class HeightTextMetrics : public ITextMetrics {
     tm.tmAveCharWidth = tm.tmMaxCharWidth = Advance(font);
     return tm;
   }
+  int Fit(const LOGFONTW& font, std::u16string_view text, int maxWidth) override {
+    return FitByExtents(*this, font, text, maxWidth);
+  }
 };

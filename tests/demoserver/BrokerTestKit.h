@@ -36,7 +36,22 @@ struct Sent {
   }
 };
 
-class RecordingOutput : public demo::IBrokerOutput {
+// An output that takes each encoded frame apart and hands it to its Send (recorders and counters
+// that read frames as Send sees them).
+class FrameSplittingOutput : public demo::IBrokerOutput {
+ public:
+  void SendFrame(demo::SessionId session, const wire::SharedFrame& frame) override {
+    if (!frame || frame->size() < wire::kFrameHeaderSize) return;
+    const wire::FrameHeader h = wire::ReadFrameHeader(frame->data());
+    Send(session, h.command, h.flags, h.sequence,
+         std::vector<std::uint8_t>(frame->begin() + wire::kFrameHeaderSize, frame->end()));
+  }
+  void SendFrames(demo::SessionId session, const std::vector<wire::SharedFrame>& frames) override {
+    for (const wire::SharedFrame& frame : frames) SendFrame(session, frame);
+  }
+};
+
+class RecordingOutput : public FrameSplittingOutput {
  public:
   std::vector<Sent> sent;
   std::vector<SessionId> dropped;

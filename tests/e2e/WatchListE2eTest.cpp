@@ -1,8 +1,12 @@
 // The watch list across sessions: a product added from the quote board is in the board's
 // watch-list tab after the terminal was closed, started again on the same program folder and
-// logged in again.
+// logged in again. The board's row menu on the watch-list tab opens the watch-list chooser, and a
+// product chosen there is on the tab once it is confirmed.
 #include <algorithm>
 #include <vector>
+
+#include <QAction>
+#include <QMenu>
 
 #include "BoardE2eKit.h"
 #include "E2eHarness.h"
@@ -10,7 +14,9 @@
 #include "core/MarketData.h"
 #include "marketdata/Data.h"
 #include "marketdata/ZiXuan.h"
+#include "platform/win/qt/Menu.h"
 #include "quoteboard/ReportView.h"
+#include "tradepanels/DlgMiniProduct.h"
 
 namespace e2e {
 namespace {
@@ -85,6 +91,51 @@ TEST_F(WatchListE2e, AProductAddedFromTheBoardIsThereAfterTheNextLogin) {
   EXPECT_TRUE(Terminal().RunUntil([&] { return board->m_gridManager.FindRowByCode(code, FALSE) >= 0; }))
       << "the watch-list tab does not show the added product";
   EXPECT_FALSE(Terminal().RenderPng(board, "e2e-watch-list-after-login.png").empty());
+}
+
+TEST_F(WatchListE2e, TheRowMenuOfTheWatchListTabOpensTheChooserAndItsChoiceShowsOnTheTab) {
+  CReportView* board = LogInToBoard();
+  ASSERT_NE(board, nullptr);
+  const int watchTab = TabOf(*board, WATCHLIST_PAGE_ID);
+  ASSERT_GE(watchTab, 0);
+  ShowTab(*board, watchTab);
+  const std::vector<int> before = CustomBlock();
+
+  // The right click on the board's list: its menu, and the chooser picked from it.
+  std::vector<UINT> items;
+  SetMenuChooser([&](QMenu& menu, const QPoint&) {
+    for (QAction* a : menu.actions()) items.push_back(a->isSeparator() ? 0 : MenuActionId(a));
+    return FindMenuAction(menu, 50008);
+  });
+  int chosen = 0;
+  bool shown = false;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    auto* chooser = dynamic_cast<CDlgMiniProduct*>(&d);
+    if (!chooser) return IDCANCEL;
+    shown = chooser->IsWindowVisible() != FALSE;
+    PumpMessages();
+    // The first product the current category offers goes over to the chosen list, then OK.
+    if (chooser->m_listCategory.GetRowCount() < 2) return IDCANCEL;
+    chosen = int(chooser->m_listCategory.GetCell(1, 0)->GetData());
+    chooser->m_listCategory.SetFocusCell(1, 0);
+    chooser->OnAdd();
+    chooser->OnOK();
+    return IDOK;
+  });
+  CGridCtrl* list = board->m_gridManager.m_pGrid;
+  ASSERT_NE(list, nullptr);
+  CRect grid;
+  list->GetClientRect(&grid);
+  input::Click(list->m_hWnd, grid.CenterPoint().x, grid.top + 30, Qt::RightButton);
+  SetMenuChooser({});
+  CDialog::SetModalAnswerer(nullptr);
+  EXPECT_NE(std::find(items.begin(), items.end(), 50008u), items.end()) << "the watch-list tab's menu has no chooser item";
+  ASSERT_TRUE(shown) << "the chooser did not open";
+  ASSERT_NE(chosen, 0) << "the chooser offered no product";
+  EXPECT_FALSE(Holds(before, chosen));
+  EXPECT_TRUE(Holds(CustomBlock(), chosen)) << "OK did not write the choice into the watch list";
+  EXPECT_TRUE(Terminal().RunUntil([&] { return board->m_gridManager.FindRowByCode(chosen, FALSE) >= 0; }))
+      << "the watch-list tab does not show the chosen product";
 }
 
 }  // namespace e2e

@@ -14,6 +14,7 @@
 #include "orders/DlgFlashTradeShow.h"
 #include "shell/view/MainView.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 #include "tradepanels/DlgAccount.h"
 #include "tradepanels/DlgIntrest.h"
 #include "tradepanels/DlgLiveRoom.h"
@@ -161,6 +162,7 @@ TEST_F(WindowKeysE2e, EachWindowByTheKeys) {
   rows.back().confirm = rows.back().cancel = 0;
   rows.back().keysBack = false;
   for (const keystable::Row& row : rows) keystable::CheckRow(row);
+  wordstable::CheckRows(rows);
 }
 
 }  // namespace e2e

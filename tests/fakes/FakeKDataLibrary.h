@@ -119,6 +119,9 @@ class FakeKDataLibrary : public IKDataInterface {
   int RequestKLine(const KLineRequest* r) override { return Add(Make(4, r, Bytes(r))); }
   int RequestTick(const TickRequest* r) override { return Add(Make(5, r, Bytes(r))); }
   int CancelRequest(const CancelRecord* r) override { return Add(Make(6, r, Bytes(r))); }
+  int Reserved7() override { return 0; }
+  int Reserved8() override { return 0; }
+  int Reserved9() override { return 0; }
   int Login(const WCHAR* userName) override {
     Call c = Make(10, userName, {});
     if (userName) c.text = userName;

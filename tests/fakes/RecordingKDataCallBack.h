@@ -137,6 +137,12 @@ class RecordingKDataCallBack : public IKDataCallBack {
   int OnRecvCodeRecord(const CodeRecord* r) override {
     return Call("coderecord " + std::to_string(r->codeId), [&] { codeRecords.push_back(*r); });
   }
+  int Reserved25() override { return 0; }
+  int Reserved26() override { return 0; }
+  int Reserved27() override { return 0; }
+  int Reserved28() override { return 0; }
+  int Reserved30() override { return 0; }
+  int Reserved31() override { return 0; }
 
  private:
   template <class Head, class Element, class Count>

@@ -3,6 +3,7 @@
 // shared journal, and the windows are bare hidden dialogs made from the template id they get.
 #pragma once
 
+#include "fakes/NullPingbench.h"
 #include "platform/pingbench/Pingbench.h"
 
 #include <functional>
@@ -415,7 +416,7 @@ class FakeTradeShell : public NullTradeShellServices {
 };
 
 // The controller's speed-test object: its calls in the journal, canned results for slot 8.
-class FakeTradeBench : public IPingbench {
+class FakeTradeBench : public NullPingbench {
  public:
   explicit FakeTradeBench(Journal* j) : j_(j) {}
   ~FakeTradeBench() override { j_->push_back("speed test release"); }

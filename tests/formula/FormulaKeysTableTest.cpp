@@ -19,6 +19,7 @@
 #include "formula/dialogs/KlineDlgEditScreenStock.h"
 #include "formula/dialogs/KlineIndicatorsManage.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ TEST_F(FormulaKeysTableTest, EachWindowByTheKeys) {
     rows.push_back(manage);
   }
   for (const Row& row : rows) keystable::CheckRow(row);
+  wordstable::CheckRows(rows);
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 
 namespace {
 
-// A callback that implements only the slots the libraries call; the placeholders keep their order
-// without an implementation.
+// A callback of every slot, the placeholders answering 0: the header alone declares all it needs.
 class NoCallBack : public IKDataCallBack {
  public:
   int OnRecvNotifyMarket(const MarketQuoteRecord*, int) override { return 0; }
@@ -34,9 +33,15 @@ class NoCallBack : public IKDataCallBack {
   int OnRecvNetFlow(const NetFlowRecord*) override { return 0; }
   int OnRecvPackageNum(const ValueRecord*) override { return 0; }
   int OnRecvCodeRecord(const CodeRecord*) override { return 0; }
+  int Reserved25() override { return 0; }
+  int Reserved26() override { return 0; }
+  int Reserved27() override { return 0; }
+  int Reserved28() override { return 0; }
+  int Reserved30() override { return 0; }
+  int Reserved31() override { return 0; }
 };
 
-TEST(KDataInterfaceHeader, ACallBackNeedsOnlyTheCalledSlots) {
+TEST(KDataInterfaceHeader, ACallBackCompilesFromTheHeaderAlone) {
   NoCallBack callback;
   IKDataCallBack* base = &callback;
   EXPECT_EQ(base->Reserved25() + base->Reserved28() + base->Reserved31(), 0);

@@ -16,6 +16,7 @@
 #include "quoteboard/EditColumn.h"
 #include "support/WndTestKit.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 #include "trading/TradeData.h"
 
 namespace {
@@ -366,6 +367,7 @@ TEST_F(EditColumnTest, ByTheKeys) {
   row.enter = row.buttonEnter = keystable::Does::kNothing;
   row.quiet = {CEditColumn::kAddId, CEditColumn::kDeleteId, CEditColumn::kUpId, CEditColumn::kDownId};
   keystable::CheckRow(row);
+  wordstable::CheckRows({row});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 class ElementHost : public RecordingWnd, public IVirtualWndHost {
  public:
   bool IsVScrollBarVisible() const override { return scrollBar; }
+  void ShowTips(BOOL, const CString&, const RECT&) override {}  // a host without a tip
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (msg == WM_PAINT && !roots.empty()) {
       log.push_back({msg, wParam, lParam});

@@ -23,6 +23,7 @@
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ TEST_F(KeyWizardPopupTest, ByTheKeys) {
   row.dismiss = [](CWnd& w) { w.ShowWindow(SW_HIDE); };
   row.confirm = row.cancel = 0;
   keystable::CheckRow(row);
+  wordstable::CheckRows({row});
 }
 
 }  // namespace

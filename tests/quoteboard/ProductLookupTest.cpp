@@ -22,6 +22,7 @@
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 
 namespace {
 
@@ -449,6 +450,7 @@ TEST_F(ProductLookupTest, ByTheKeys) {
   // Return in the query box is its template's default, the search.
   row.confirm = CDlgProduct::kQueryId, row.cancel = 0;
   keystable::CheckRow(row);
+  wordstable::CheckRows({row});
 }
 
 }  // namespace

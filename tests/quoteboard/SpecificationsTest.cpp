@@ -19,6 +19,7 @@
 #include "quoteboard/DlgSpecifications.h"
 #include "support/WndTestKit.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 #include "trading/PellantDlg.h"
 #include "trading/QuoteBoardSeam.h"
 
@@ -451,6 +452,7 @@ TEST_F(SpecificationsTest, ByTheKeys) {
   row.cancel = 0;
   row.opensOn = IDOK;
   keystable::CheckRow(row);
+  wordstable::CheckRows({row});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppTestKit.h"
+#include "fakes/NullPingbench.h"
 #include "platform/pingbench/Pingbench.h"
 
 // One record for the whole run of a test: the fakes below write into it.
@@ -31,7 +32,7 @@ inline void Note(const std::string& call) {
   if (CurrentFrameRecord()) CurrentFrameRecord()->calls.push_back(call);
 }
 
-class FakePingbench : public IPingbench {
+class FakePingbench : public NullPingbench {
  public:
   int Init() override {
     Note("ping: Init");

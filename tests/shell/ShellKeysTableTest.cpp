@@ -17,6 +17,7 @@
 #include "shell/dialogs/RenYiZhouqi.h"
 #include "shell/frame/FullScreenTishi.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ TEST_F(ShellKeysTableTest, EachWindowByTheKeys) {
     rows.push_back(keys);
   }
   for (const Row& row : rows) keystable::CheckRow(row);
+  wordstable::CheckRows(rows);
 }
 
 }  // namespace

@@ -73,6 +73,11 @@ class RecordingTarget : public ITradeDispatchTarget {
   void LinkPositionsToProducts() override { Note("link"); }
   void WriteTradeSummary() override { Note("summary"); }
   void SetStatusText(const CString& text) override { Note("status " + text.ToUtf8()); }
+  // Never rechecking: every page goes into the store.
+  bool RecheckingLists() const override { return false; }
+  void OnListsRecheckPage(const std::vector<_st_Data2_Pos>&, bool) override { Note("recheck positions"); }
+  void OnListsRecheckPage(const std::vector<VRM2_DATA_ORDER>&, bool) override { Note("recheck orders"); }
+  void OnListsRecheckPage(const std::vector<VRM2_DATA_DEAL>&, bool) override { Note("recheck deals"); }
   void SetOrdersLoaded() override { Note("ordersloaded"); }
   void SetPositionsLoaded() override { Note("positionsloaded"); }
   void SetDealsLoaded() override { Note("dealsloaded"); }

@@ -206,6 +206,16 @@ void Child::Stop() {
   pid_ = -1;
 }
 
+void Child::StopGroup() {
+  if (pid_ < 0) return;
+  // The process leads a group of its own (Start makes it so): the group goes with it.
+  const pid_t group = pid_;
+  ::kill(-group, SIGTERM);
+  if (!exit_ && !WaitExit(5s)) ::kill(-group, SIGKILL);
+  ::kill(-group, SIGKILL);
+  Stop();
+}
+
 // ---------------------------------------------------------------- XServer
 
 XServer::~XServer() {
@@ -621,6 +631,57 @@ void XServer::DestroyWindow(unsigned long xid) {
   XSync(dpy_, False);
 }
 
+std::set<std::string> XServer::NetWmState(unsigned long xid) {
+  std::set<std::string> out;
+  const Atom state = XInternAtom(dpy_, "_NET_WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (xid && XGetWindowProperty(dpy_, xid, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+      type == XA_ATOM && format == 32)
+    for (unsigned long i = 0; i < count; ++i)
+      if (char* name = XGetAtomName(dpy_, Atom(reinterpret_cast<long*>(data)[i]))) {
+        out.insert(name);
+        XFree(name);
+      }
+  if (data) XFree(data);
+  return out;
+}
+
+bool XServer::NetMaximised(unsigned long xid) {
+  const std::set<std::string> s = NetWmState(xid);
+  return s.count("_NET_WM_STATE_MAXIMIZED_VERT") && s.count("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+namespace {
+// A client message to the window manager about window `xid`, as a taskbar sends it.
+void SendToManager(Display* dpy, unsigned long xid, const char* message, std::initializer_list<long> data) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xid;
+  e.xclient.message_type = XInternAtom(dpy, message, False);
+  e.xclient.format = 32;
+  int i = 0;
+  for (long v : data) e.xclient.data.l[i++] = v;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XSync(dpy, False);
+}
+}  // namespace
+
+void XServer::ActivateAsTaskbar(unsigned long xid) {
+  // Source 2: a pager, which speaks for the user (a manager never refuses it for its time).
+  SendToManager(dpy_, xid, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+}
+
+void XServer::IconifyAsTaskbar(unsigned long xid) { SendToManager(dpy_, xid, "WM_CHANGE_STATE", {IconicState}); }
+
+void XServer::MaximiseAsTaskbar(unsigned long xid, bool maximised) {
+  SendToManager(dpy_, xid, "_NET_WM_STATE",
+                {maximised ? 1 : 0, long(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                 long(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2});
+}
+
 // ---------------------------------------------------------------- layout
 
 QRect UiWindow::Rect() const {
@@ -1031,7 +1092,7 @@ void XrealTest::SetUp() {
 void XrealTest::TearDown() {
   if (terminal_ && ::testing::Test::HasFailure()) terminal_->Shot("failure");
   terminal_.reset();  // the terminal goes before the broker it is connected to
-  wm_.Stop();
+  wm_.StopGroup();
   broker_.reset();
   brokerProgram_.reset();
   x_.reset();
@@ -1293,12 +1354,55 @@ std::optional<QString> XrealTest::OpenCloseByRow(const std::function<std::option
   return l->ByHwnd(box)->Parent();
 }
 
-bool XrealTest::StartWindowManager() {
-  if (!ExecutableOnPath("openbox")) return false;
-  std::vector<std::string> env = EnvironmentWithout({"DISPLAY"});
+std::string DesktopName(Desktop d) {
+  switch (d) {
+    case Desktop::kBareX: return "BareX";
+    case Desktop::kOpenbox: return "Openbox";
+    case Desktop::kXfwm4: return "Xfwm4";
+    case Desktop::kMetacity: return "Metacity";
+  }
+  return "?";
+}
+
+std::string DesktopParamName(const ::testing::TestParamInfo<Desktop>& info) { return DesktopName(info.param); }
+
+void XrealEveryDesktopTest::SetUp() {
+  XrealTest::SetUp();
+  if (IsSkipped() || HasFatalFailure() || GetParam() == Desktop::kBareX) return;
+  if (!StartWindowManager(GetParam()))
+    GTEST_SKIP() << DesktopName(GetParam()) << "'s window manager is not installed or did not start (scripts/install-deps installs it)";
+}
+
+bool XrealTest::StartWindowManager(Desktop d) {
+  if (d == Desktop::kBareX) return true;
+  const std::string name = d == Desktop::kOpenbox ? "openbox" : d == Desktop::kXfwm4 ? "xfwm4" : "metacity";
+  if (!ExecutableOnPath(name)) return false;
+  // The manager's own settings (xfwm4 and metacity keep theirs through a settings service on the
+  // session bus) start from the system's defaults in a folder of the test's, and stay there.
+  const std::string home = ShotFolder() + "/wm-" + name + "-" + std::to_string(::getpid());
+  fs::remove_all(home);
+  fs::create_directories(home + "/config");
+  std::vector<std::string> env = EnvironmentWithout({"DISPLAY", "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                                     "XDG_DATA_HOME", "DBUS_SESSION_BUS_ADDRESS", "GSETTINGS_BACKEND"});
   env.push_back("DISPLAY=" + x_->Name());
-  if (!wm_.Start({"/usr/bin/openbox", "--sm-disable"}, env, ShotFolder() + "/openbox-" + std::to_string(::getpid()) + ".log"))
-    return false;
+  env.push_back("HOME=" + home);
+  env.push_back("XDG_CONFIG_HOME=" + home + "/config");
+  env.push_back("XDG_CACHE_HOME=" + home + "/cache");
+  env.push_back("XDG_DATA_HOME=" + home + "/data");
+  env.push_back("NO_AT_BRIDGE=1");  // no accessibility bus to start
+  std::vector<std::string> argv;
+  if (d == Desktop::kOpenbox) {
+    argv = {"/usr/bin/openbox", "--sm-disable"};
+  } else if (d == Desktop::kXfwm4) {
+    // xfwm4 reads its settings (its keys among them: Alt+Tab) from the settings daemon it reaches on
+    // the session bus: a bus of its own, which starts the daemon when asked.
+    if (!ExecutableOnPath("dbus-run-session")) return false;
+    argv = {"/usr/bin/dbus-run-session", "--", "/usr/bin/xfwm4", "--compositor=off"};
+  } else {
+    env.push_back("GSETTINGS_BACKEND=memory");  // the defaults, nothing written
+    argv = {"/usr/bin/metacity", "--sm-disable", "--no-composite"};
+  }
+  if (!wm_.Start(argv, env, ShotFolder() + "/" + name + "-" + std::to_string(::getpid()) + ".log")) return false;
   // The manager is up once it owns the screen's manager selection.
   const Atom selection = XInternAtom(x_->Dpy(), "WM_S0", False);
   const auto deadline = std::chrono::steady_clock::now() + testwait::Budget(20s);

@@ -57,6 +57,9 @@ class Child {
   std::optional<int> WaitExit(std::chrono::milliseconds bound);
   // SIGTERM, then SIGKILL when it does not end within a few seconds.
   void Stop();
+  // The same for the process and every process it started in its group (a window manager started
+  // with a session bus of its own, which starts the settings daemon the manager reads).
+  void StopGroup();
 
  private:
   int pid_ = -1;
@@ -142,6 +145,18 @@ class XServer {
   // Asks top-level window `xid` to close, as a window manager's close button does
   // (WM_DELETE_WINDOW).
   void CloseWindow(unsigned long xid);
+  // The names of the states a window manager gave X window `xid` (_NET_WM_STATE), such as
+  // "_NET_WM_STATE_MAXIMIZED_VERT"; empty for none.
+  std::set<std::string> NetWmState(unsigned long xid);
+  // Whether the window manager keeps X window `xid` maximised (both _NET_WM_STATE maximised states).
+  bool NetMaximised(unsigned long xid);
+  // What a taskbar or pager asks of the window manager for top-level window `xid`, as the user's
+  // click on its entry or its menu does: activate it (_NET_ACTIVE_WINDOW, which also brings an
+  // icon back), make it an icon (WM_CHANGE_STATE), maximise it or take the maximised state away
+  // (_NET_WM_STATE).
+  void ActivateAsTaskbar(unsigned long xid);
+  void IconifyAsTaskbar(unsigned long xid);
+  void MaximiseAsTaskbar(unsigned long xid, bool maximised);
   // A window of another program (a client of the test's own) shown on top of everything at `area`,
   // plain white; no window manager takes it in, so it stands exactly there. Its id once the server
   // shows it, 0 when it did not. DestroyWindow takes it away.
@@ -154,6 +169,11 @@ class XServer {
   Display* dpy_ = nullptr;
   int width_ = 0, height_ = 0;
 };
+
+// The desktops a trader runs the terminal on: a bare X server, or one of three window managers.
+enum class Desktop { kBareX, kOpenbox, kXfwm4, kMetacity };
+// "BareX", "Openbox", "Xfwm4", "Metacity".
+std::string DesktopName(Desktop d);
 
 // One window of the program's layout answer.
 struct UiWindow {
@@ -402,7 +422,11 @@ class XrealTest : public ::testing::Test {
   // these options (beyond the ports); nullopt, the default, keeps the broker in this process.
   virtual std::optional<std::vector<std::string>> BrokerProgramArgs() const { return std::nullopt; }
   // Starts a window manager on the display (openbox); false when none is installed.
-  bool StartWindowManager();
+  bool StartWindowManager() { return StartWindowManager(Desktop::kOpenbox); }
+  // Starts the window manager of desktop `d` (nothing for a bare X server); false when it is not
+  // installed or does not take the screen. Each runs as a user's does, with settings of its own
+  // kept in the test's folder.
+  bool StartWindowManager(Desktop d);
   // Whether keys typed now reach the window `hwnd`: the program gave it its focus and the X server
   // gives its top-level window the keyboard (the two are set apart, and keys typed between them
   // went to the window that had the keyboard before).
@@ -504,6 +528,15 @@ class XrealTest : public ::testing::Test {
   std::unique_ptr<Terminal> terminal_;
   Child wm_;
 };
+
+// A scenario run on every desktop of Desktop; skipped under a window manager that is not installed.
+class XrealEveryDesktopTest : public XrealTest, public ::testing::WithParamInterface<Desktop> {
+ protected:
+  void SetUp() override;
+  bool Managed() const { return GetParam() != Desktop::kBareX; }
+};
+// The parameter's name in the test's name.
+std::string DesktopParamName(const ::testing::TestParamInfo<Desktop>& info);
 
 // A scenario run twice: on the bare X server (parameter false) and under openbox (true); skipped
 // under openbox where it is not installed.

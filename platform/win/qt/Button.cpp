@@ -51,11 +51,23 @@ class MarkedButton : public ControlWidget<Base> {
     const QStyle::SubElement element = push                               ? QStyle::SE_PushButtonFocusRect
                                        : std::is_same_v<Base, QCheckBox> ? QStyle::SE_CheckBoxFocusRect
                                                                           : QStyle::SE_RadioButtonFocusRect;
-    const QRect mark = this->style()->subElementRect(element, &option, this);
+    QRect mark = this->style()->subElementRect(element, &option, this);
+    if constexpr (push) {
+      // Round the letters with two pixels of air, within the face's edge: a face only a little
+      // taller than its word has no room for the style's inset rectangle, which would cross them.
+      // The letters stand where the style centres the label's line.
+      const QFontMetrics fm = this->fontMetrics();
+      const QRect face = this->rect().adjusted(1, 1, -1, -1);
+      const QRect line = fm.boundingRect(face, Qt::AlignCenter | Qt::TextShowMnemonic, option.text);
+      QString shown = option.text;
+      shown.remove(QLatin1Char('&'));
+      QRect letters = fm.tightBoundingRect(shown);
+      letters.translate(line.left(), line.top() + fm.ascent());
+      mark = letters.adjusted(-4, -3, 4, 3).intersected(face);
+    }
     QPainter p(this);
     p.setPen(QPen(this->palette().color(push ? QPalette::ButtonText : QPalette::WindowText), 1, Qt::DotLine));
-    const int inset = push ? 3 : 0;  // inside the face's edge
-    p.drawRect(mark.adjusted(inset, inset, -1 - inset, -1 - inset));
+    p.drawRect(mark.adjusted(0, 0, -1, -1));
   }
 };
 

@@ -5,10 +5,20 @@
 
 #include <vector>
 
+class IWindowManager;
+class QWidget;
+
 // True when an X window manager owns the screen; false on a bare X server and off X (offscreen).
 bool WindowManagerRunning();
 
-class QWidget;
+// The X window manager that owns the screen, spoken to in the requests of ICCCM and EWMH; null when
+// none runs and off X.
+IWindowManager* DesktopWindowManager();
+
+// From the first call on, the window manager's reports on the program's top-level windows (each
+// change of their WM_STATE or _NET_WM_STATE) reach ReportManagedState. Harmless when called again;
+// off X it does nothing.
+void WatchManagedStates();
 
 // Tells the window manager again that `owned` belongs to `owner` (both shown top-level windows). A
 // manager that met the owned window before its owner was on the screen took it for a window of its

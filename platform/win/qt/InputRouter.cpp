@@ -257,7 +257,7 @@ void CInputRouter::PassActivation(HWND gone) {
   const auto takes = [gone](NativeWindow* c) {
     if (!c || !c->widget || c->hwnd == gone) return false;
     QWidget* top = c->widget->window();
-    return top->isVisible() && top->isEnabled() && !top->isMinimized();
+    return top->isVisible() && top->isEnabled() && !IsIconic(GetAncestorWindow(c->hwnd));
   };
   NativeWindow* next = n ? N(GetAncestorWindow(n->parent)) : nullptr;
   if (!takes(next)) {
@@ -278,7 +278,7 @@ void CInputRouter::PassActivationPastIcon(HWND iconic) {
   for (NativeWindow* c : NativeWindow::All()) {
     if (c->IsChild() || !c->widget || ownedByIcon(c) || (c->style & WS_DISABLED)) continue;
     const QWidget* top = c->widget;
-    if (!top->isVisible() || top->isMinimized() || !NativeWindow::TakesKeyboard(top)) continue;
+    if (!top->isVisible() || IsIconic(c->hwnd) || !NativeWindow::TakesKeyboard(top)) continue;
     const auto seen = activations_.find(c->hwnd);
     if (seen != activations_.end() && seen->second > latest) latest = seen->second, next = c;
   }
@@ -999,16 +999,6 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
   if (!n) return;
   switch (e->type()) {
     case QEvent::WindowStateChange:
-      if (w->isWindow()) {
-        // Whether a restore brings the window back maximised: decided as it becomes an icon (a
-        // window manager can report the icon without the maximised flag it keeps for it); a
-        // change while it stays an icon leaves that as it was.
-        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
-        if (!w->isMinimized()) n->restoreMaximized = false;
-        else if (!(old & Qt::WindowMinimized)) n->restoreMaximized = (old & Qt::WindowMaximized) != 0;
-      }
-      n->SyncGeometry();
-      break;
     case QEvent::Resize:
     case QEvent::Move:
       n->SyncGeometry();

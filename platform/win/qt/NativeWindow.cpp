@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/win/qt/CursorService.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/ImageList.h"
+#include "platform/win/qt/DesktopSession.h"
 #include "platform/win/qt/InputRouter.h"
 #include "platform/win/qt/SystemInfo.h"
 #include "platform/win/qt/Wnd.h"
@@ -241,6 +243,7 @@ HWND CreateNativeWindow(DWORD exStyle, const WCHAR* className, const WCHAR* text
     return nullptr;
   }
   CInputRouter::Install();
+  WatchManagedStates();
   const WindowClass* wc = (className && *className) ? FindWindowClass(className) : FindWindowClass(u"AfxWnd");
   if (!wc) {
     vlog::Write(1, u"Window not created: unknown class %s", className);
@@ -405,8 +408,7 @@ bool NativeWindow::OwnedBy(HWND owner) const {
 
 int NativeWindow::SizingBorderAt(POINT screen) const {
   if (!widget || IsChild() || !(style & WS_THICKFRAME) || !widget->isWindow()) return HTNOWHERE;
-  if (!(widget->windowFlags() & Qt::FramelessWindowHint) || widget->isMinimized() || widget->isMaximized())
-    return HTNOWHERE;
+  if (!(widget->windowFlags() & Qt::FramelessWindowHint) || iconic || maximized) return HTNOWHERE;
   const QPoint p = widget->mapFromGlobal(QPoint(screen.x, screen.y));
   const int w = widget->width(), h = widget->height();
   if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h) return HTNOWHERE;
@@ -741,17 +743,28 @@ void NativeWindow::SyncGeometry() {
   if (!widget) return;
   HWND self = hwnd;
   QSize s = widget->size();
-  if (s != lastSize) {
+  const bool top = widget->isWindow() && !IsChild();
+  // Where a normal top-level window stands is where it goes back to from its maximised state. A
+  // manager maximising the window on its own sizes and moves it before it reports the state: a
+  // normal window the size of its whole work area is taken for one on its way there.
+  if (top && !iconic && !maximized && !normalOnReport && !maximizeAsked) {
+    const QRect placed = widget->frameGeometry();
+    const QScreen* screen = widget->screen();
+    const bool fillsWorkArea = screen && placed.size() == screen->availableGeometry().size();
+    if (!fillsWorkArea) normalRect = placed;
+  }
+  const UINT kind = !top ? SIZE_RESTORED : iconic ? SIZE_MINIMIZED : maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+  if (s != lastSize || kind != sizeKind) {
     bool first = lastSize.width() < 0;
     QSize old = lastSize;
     lastSize = s;
-    if (!IsQtControl()) {
+    sizeKind = kind;
+    if (!IsQtControl() && old != s) {
       QRegion added(0, 0, s.width(), s.height());
       if (!first && !(cls.style & (CS_HREDRAW | CS_VREDRAW))) added -= QRegion(0, 0, old.width(), old.height());
       NoteBufferSize(s);
       Invalidate(added, true);
     }
-    UINT kind = widget->isMinimized() ? SIZE_MINIMIZED : widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
     Send(WM_SIZE, kind, MAKELPARAM(WORD(s.width()), WORD(s.height())));
     if (!IsWindow(self) || !widget) return;
   }

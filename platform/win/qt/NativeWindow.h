@@ -91,12 +91,29 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   // When the program last placed this top-level window: pointer events queued before that
   // describe the old place.
   std::chrono::steady_clock::time_point placedAt{};
-  // Where a top-level window maximised without a window manager (the layer sized it) goes back to.
-  QRect bareNormal;
-  // A top-level window minimised from its maximised state goes back maximised when it is restored.
-  // Kept by the layer: a window manager's reports while it iconifies the window can leave the
-  // toolkit's state without its maximised flag.
-  bool restoreMaximized = false;
+  // The state of a top-level window, held here and nowhere else: as its window manager last
+  // reported it (see WindowManager.h), or as the layer made it where no manager runs. IsIconic,
+  // IsZoomed and WM_SIZE read it, never what the program last asked for. `maximized` stays set
+  // behind an icon that comes back maximised.
+  bool iconic = false;
+  bool maximized = false;
+  // Where the window goes back to from its maximised state: its rectangle the last time it was
+  // normal.
+  QRect normalRect;
+  // The manager was asked to take the maximised state away: the window goes to `normalRect` once
+  // the manager reports it normal. Placed earlier, a manager still keeping it maximised ignores
+  // the place, and then restores the window to where it last saw it normal (the whole screen, for
+  // a window it took in maximised); until then, where the window stands is no normal rectangle.
+  bool normalOnReport = false;
+  // The manager was asked to maximise the window: it may move and size it before it reports the
+  // state, and those places are no normal rectangle.
+  bool maximizeAsked = false;
+  // Shown maximised under a manager: one may take the window in without the initial state it was
+  // shown with, so its first report of the window normal is answered by asking for the state.
+  bool shownMaximized = false;
+  // The kind of the last WM_SIZE: a window is told its size again when only its state changed (an
+  // icon restored at the size it had laid out for before it was maximised).
+  UINT sizeKind = SIZE_RESTORED;
   // The keyboard's cues of a top-level window (UISF_HIDEFOCUS: no control draws its focus mark):
   // hidden after a press by the pointer, shown once keys move the keyboard. Its controls read
   // them with WM_QUERYUISTATE and change them with WM_CHANGEUISTATE.

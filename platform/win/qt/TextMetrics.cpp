@@ -32,6 +32,9 @@ class QtTextMetrics : public ITextMetrics {
     std::lock_guard<std::mutex> g(lock_);
     return Entry(lf).tm;
   }
+  int Fit(const LOGFONTW& lf, std::u16string_view text, int maxWidth) override {
+    return FitByExtents(*this, lf, text, maxWidth);
+  }
 
  private:
   static constexpr std::size_t kTextMetricsFonts = 256;

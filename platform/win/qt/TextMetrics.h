@@ -15,12 +15,16 @@ class ITextMetrics {
   virtual SIZE Extent(const LOGFONTW& font, std::u16string_view text) = 0;
   virtual TEXTMETRICW Metrics(const LOGFONTW& font) = 0;
   // How many leading characters of `text` fit within `maxWidth` pixels.
-  virtual int Fit(const LOGFONTW& font, std::u16string_view text, int maxWidth) {
-    int n = 0;
-    while (n < int(text.size()) && Extent(font, text.substr(0, std::size_t(n) + 1)).cx <= maxWidth) ++n;
-    return n;
-  }
+  virtual int Fit(const LOGFONTW& font, std::u16string_view text, int maxWidth) = 0;
 };
+
+// How many leading characters of `text` fit within `maxWidth` pixels as `metrics` measures them
+// one prefix at a time (for providers without a faster way).
+inline int FitByExtents(ITextMetrics& metrics, const LOGFONTW& font, std::u16string_view text, int maxWidth) {
+  int n = 0;
+  while (n < int(text.size()) && metrics.Extent(font, text.substr(0, std::size_t(n) + 1)).cx <= maxWidth) ++n;
+  return n;
+}
 
 // The installed provider (Qt font metrics until a test or start-up installs
 // another). The provider stays owned by the caller; null restores the default.

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <map>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "platform/win/qt/NativeWindow.h"
 #include "platform/win/qt/Rgn.h"
 #include "platform/win/qt/SystemInfo.h"
+#include "platform/win/qt/WindowManager.h"
 
 namespace {
 
@@ -127,8 +129,11 @@ bool WndBareX11() {
 // top-most windows above the others; on a bare X server the stacking is only what the program
 // asks for, so the windows the raised one owns, and then the top-most windows, are raised after it.
 void WndRaise(QWidget* top) {
-  // The offscreen platform keeps no stacking (and says so on every raise).
-  if (QGuiApplication::platformName() == QStringLiteral("offscreen")) return;
+  // The offscreen platform keeps no stacking (and says so on every raise). A hidden window is
+  // withdrawn: a window manager may take a stacking request on it for a request to take it back
+  // and map it, and it would stand on the screen while the program holds it hidden. It goes to
+  // the top as it is shown.
+  if (QGuiApplication::platformName() == QStringLiteral("offscreen") || !top->isVisible()) return;
   top->raise();
   if (!WndBareX11()) return;
   NativeWindow* raised = NativeWindow::OfWidget(top);
@@ -175,23 +180,130 @@ static void KeepOwnedAbove(NativeWindow* owner) {
   }
 }
 
-void WndShowMaximized(NativeWindow* n) {
-  QWidget* w = n->widget;
-  if (w->isWindow() && WndBareX11()) {
-    // Placed first: a new geometry ends the maximised state Qt keeps.
-    if (!w->isMaximized()) n->bareNormal = w->geometry();
-    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (screen && w->geometry() != screen->availableGeometry()) w->setGeometry(screen->availableGeometry());
+// The state of a top-level window: an icon or not, maximised or not (behind an icon too).
+struct ShownState {
+  bool iconic = false;
+  bool maximized = false;
+};
+
+// The state ShowWindow(cmd) puts a top-level window in, from the one it is in.
+ShownState TargetState(const NativeWindow& n, int cmd) {
+  ShownState t{n.iconic, n.maximized};
+  switch (cmd) {
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE: t.iconic = true; break;
+    case SW_SHOWMAXIMIZED: t = {false, true}; break;
+    // An icon comes back as it was before (maximised if it was), a maximised window normal.
+    case SW_RESTORE:
+      if (t.iconic) t.iconic = false;
+      else t.maximized = false;
+      break;
+    case SW_SHOWNORMAL: t = {false, false}; break;
+    // The most recent size and position: an icon comes back as it was.
+    case SW_SHOWNOACTIVATE: t.iconic = false; break;
+    default: break;  // SW_SHOW, SW_SHOWNA: as it is
   }
-  w->showMaximized();
+  return t;
 }
 
-void WndShowNormal(NativeWindow* n) {
+// Places top-level window `n` at `frame` (its rectangle on the screen, as GetWindowRect gives it;
+// taken as a copy: the window's own rectangles change as it moves).
+void PlaceTopLevel(NativeWindow* n, const QRect frame) {
   QWidget* w = n->widget;
-  const bool wasMaximized = w->isMaximized();
-  w->showNormal();
-  if (wasMaximized && n->bareNormal.isValid() && w->isWindow() && WndBareX11()) w->setGeometry(n->bareNormal);
-  n->bareNormal = QRect();
+  const QRect outer = w->frameGeometry(), inner = w->geometry();
+  if (w->isVisible()) n->placedAt = std::chrono::steady_clock::now();
+  // In one step: a window placed at a new point before it takes its new size stands there for a
+  // moment at its old size, which is no rectangle it was put at.
+  w->setGeometry(QRect(frame.topLeft() + (inner.topLeft() - outer.topLeft()),
+                       QSize(std::max(frame.width() - (outer.width() - inner.width()), 0),
+                             std::max(frame.height() - (outer.height() - inner.height()), 0))));
+}
+
+QRect WorkAreaOf(QWidget* w) {
+  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : ScreenRect();
+}
+
+// No window manager runs (a bare X server, the offscreen platform): the layer does what one would.
+// A maximised window fills the work area and goes back to where it was; an icon leaves the screen
+// with the windows it owns (only X has a screen to leave) and they come back with it.
+void ApplyUnmanagedState(NativeWindow* n, ShownState t) {
+  QWidget* w = n->widget;
+  const HWND h = n->hwnd;
+  const bool wasIconic = n->iconic;
+  if (t.maximized != n->maximized) {
+    // The state first: where a maximised window stands is not where it goes back to.
+    n->maximized = t.maximized;
+    if (t.maximized) {
+      const QRect area = WorkAreaOf(w);
+      if (w->frameGeometry() != area) PlaceTopLevel(n, area);
+    } else if (n->normalRect.isValid()) {
+      PlaceTopLevel(n, n->normalRect);
+    }
+  }
+  n->iconic = t.iconic;
+  if (w->isVisible() && wasIconic != t.iconic) {
+    if (t.iconic) {
+      std::vector<QWidget*> windows = ShownOwnedBy(n);
+      windows.push_back(w);
+      std::vector<QPointer<QWidget>>& off = BareIconOwned()[h];
+      off.clear();
+      for (QWidget* taken : MapTopLevels(windows, false))
+        if (taken != w) off.emplace_back(taken);
+    } else {
+      std::vector<QWidget*> back{w};
+      if (auto kept = BareIconOwned().find(h); kept != BareIconOwned().end()) {
+        for (const QPointer<QWidget>& o : kept->second)
+          if (o && o->isVisible()) back.push_back(o);
+        BareIconOwned().erase(kept);
+      }
+      MapTopLevels(back, true);
+    }
+  }
+  if (IsWindow(h)) n->SyncGeometry();
+}
+
+// A window manager keeps the shown window: it is asked for each change, and the window takes its
+// new state when the manager reports it.
+void RequestManagedState(NativeWindow* n, IWindowManager* manager, ShownState t) {
+  QWidget* w = n->widget;
+  if (t.iconic && !n->iconic) {
+    manager->Iconify(w);  // as it is: a maximised window stays so behind its icon
+    return;
+  }
+  if (t.maximized != n->maximized) {
+    // The window goes back to its own normal rectangle, as the desktop keeps it for it: a manager
+    // goes back to the place it last saw the window normal, which need not be that one (it took the
+    // window in maximised, or the window was placed while it was maximised). A manager that keeps
+    // the place a maximised window asks for as its restore rectangle is told it first; one that
+    // does not is asked again once it reports the window normal.
+    n->normalOnReport = !t.maximized && n->normalRect.isValid();
+    if (n->normalOnReport) PlaceTopLevel(n, QRect(n->normalRect));
+    n->maximizeAsked = t.maximized;
+    manager->SetMaximized(w, t.maximized);
+  }
+  if (!t.iconic && n->iconic) manager->Deiconify(w);
+}
+
+// Hidden window `n` is shown in state `t`: nobody keeps it, so the layer sets its state and asks the
+// manager (when one runs) to take it in so.
+void ShowInState(NativeWindow* n, IWindowManager* manager, ShownState t) {
+  QWidget* w = n->widget;
+  if (!manager) {
+    ApplyUnmanagedState(n, ShownState{false, t.maximized});
+    w->show();
+    if (t.iconic && IsWindow(n->hwnd)) ApplyUnmanagedState(n, t);
+    return;
+  }
+  const bool wasMaximized = n->maximized;
+  n->iconic = t.iconic;
+  n->maximized = t.maximized;
+  n->normalOnReport = n->maximizeAsked = false;
+  n->shownMaximized = t.maximized && !t.iconic;
+  if (!t.maximized && wasMaximized && n->normalRect.isValid()) PlaceTopLevel(n, n->normalRect);
+  manager->SetInitialState(w, t.iconic, t.maximized);
+  w->show();
 }
 
 void Rehost(NativeWindow* n) {
@@ -347,7 +459,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
     if (!IsWindow(h)) return TRUE;
   }
   if (!(flags & SWP_NOZORDER)) {
-    if (after == HWND_TOPMOST) SetTopMost(n, true), n->widget->raise();
+    if (after == HWND_TOPMOST) SetTopMost(n, true), n->widget->isWindow() ? WndRaise(n->widget) : n->widget->raise();
     else if (after == HWND_NOTOPMOST) SetTopMost(n, false);
     else if (after == HWND_TOP) n->widget->isWindow() ? WndRaise(n->widget) : n->widget->raise();
     else if (after == HWND_BOTTOM) n->widget->lower();
@@ -417,11 +529,10 @@ BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
   if (!n || !n->widget || !wp) return FALSE;
   QWidget* w = n->widget;
   wp->flags = 0;
-  wp->showCmd = w->isHidden() ? SW_HIDE : w->isMinimized() ? SW_SHOWMINIMIZED
-              : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
-  QRect normal = w->isWindow() && (w->isMinimized() || w->isMaximized()) ? w->normalGeometry() : PlacedRect(n);
-  if (w->isMaximized() && n->bareNormal.isValid()) normal = n->bareNormal;
-  wp->rcNormalPosition = ToRect(normal);
+  const bool top = w->isWindow() && !n->IsChild();
+  wp->showCmd = w->isHidden() ? SW_HIDE : top && n->iconic ? SW_SHOWMINIMIZED : top && n->maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  const bool away = top && (n->iconic || n->maximized) && n->normalRect.isValid();
+  wp->rcNormalPosition = ToRect(away ? n->normalRect : PlacedRect(n));
   return TRUE;
 }
 
@@ -429,7 +540,12 @@ BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
   NativeWindow* n = WndN(h);
   if (!n || !wp) return FALSE;
   const RECT& r = wp->rcNormalPosition;
-  MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  // The normal rectangle of a window that is maximised or an icon is where it goes back to; only a
+  // normal window stands there at once.
+  if (n->widget && n->widget->isWindow() && !n->IsChild() && (n->iconic || n->maximized))
+    n->normalRect = ToQRect(r);
+  else
+    MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   if (IsWindow(h)) ShowWindow(h, int(wp->showCmd));
   return TRUE;
 }
@@ -449,22 +565,21 @@ BOOL ShowWindow(HWND h, int cmd) {
       if (CInputRouter* r = CInputRouter::Instance(); r && w->isWindow()) r->PassActivation(h);
     }
   } else {
-    bool restoring = w->isMinimized() && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED && cmd != SW_SHOWMINNOACTIVE;
+    const ShownState target = w->isWindow() ? TargetState(*n, cmd) : ShownState{};
+    const bool restoring = n->iconic && !target.iconic;
     if (restoring && !n->Send(WM_QUERYOPEN)) return was;  // the window stays minimized
     if (!IsWindow(h) || !n->widget) return was;
     if (!was) {
       n->Send(WM_SHOWWINDOW, TRUE, 0);
       if (!IsWindow(h) || !n->widget) return was;
     }
-    const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
-    const bool wasMinimized = w->isMinimized();
     bool activate = true;
     if (w->isWindow()) {
-      // A minimised window is neither raised nor given the keyboard: a window manager asked to
-      // activate an icon restores it.
-      activate = !minimizing && !(cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA) && !(n->exStyle & WS_EX_NOACTIVATE) &&
+      // A window that is or stays an icon is neither raised nor given the keyboard: a window manager
+      // asked to activate an icon restores it.
+      activate = !target.iconic && !(cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWNA) && !(n->exStyle & WS_EX_NOACTIVATE) &&
                  w->windowType() != Qt::ToolTip;
-      if (!minimizing) w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+      if (!target.iconic) w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
       if (NativeWindow* owner = WndN(n->parent); owner && owner->widget) {
         w->winId();
         QWidget* top = owner->widget->window();
@@ -472,51 +587,16 @@ BOOL ShowWindow(HWND h, int cmd) {
         if (w->windowHandle() && top->windowHandle()) w->windowHandle()->setTransientParent(top->windowHandle());
       }
     }
-    switch (cmd) {
-      case SW_MINIMIZE:
-      case SW_SHOWMINIMIZED:
-      case SW_SHOWMINNOACTIVE: w->showMinimized(); break;
-      case SW_SHOWMAXIMIZED: WndShowMaximized(n); break;
-      case SW_RESTORE:
-        // A minimised window comes back as it was before: maximised if it was.
-        if (w->isMinimized() && n->restoreMaximized) WndShowMaximized(n);
-        else if (w->isMinimized() || w->isMaximized()) WndShowNormal(n);
-        else w->show();
-        break;
-      case SW_SHOWNORMAL:
-        if (w->isMinimized() || w->isMaximized()) WndShowNormal(n);
-        else w->show();
-        break;
-      case SW_SHOWNOACTIVATE:
-        // The most recent size and position: a minimised window comes back as it was.
-        if (w->isMinimized() && n->restoreMaximized) {
-          WndShowMaximized(n);
-          break;
-        }
-        if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        w->show();
-        break;
-      default: w->show(); break;
+    if (!w->isWindow()) {
+      w->show();
+    } else if (!was) {
+      ShowInState(n, CurrentWindowManager(), target);
+    } else if (IWindowManager* manager = CurrentWindowManager()) {
+      RequestManagedState(n, manager, target);
+    } else {
+      ApplyUnmanagedState(n, target);
     }
-    if (w->isWindow() && wasMinimized != w->isMinimized() && WndBareX11()) {
-      // On a bare X server nobody takes a minimised window and the windows it owns off the screen,
-      // nor puts the owned ones back when it is restored (the toolkit maps the window itself as it
-      // leaves the minimised state): the program does what a window manager would.
-      if (w->isMinimized()) {
-        std::vector<QWidget*> windows = ShownOwnedBy(n);
-        windows.push_back(w);
-        std::vector<QPointer<QWidget>>& off = BareIconOwned()[h];
-        off.clear();
-        for (QWidget* taken : MapTopLevels(windows, false))
-          if (taken != w) off.emplace_back(taken);
-      } else if (auto kept = BareIconOwned().find(h); kept != BareIconOwned().end()) {
-        std::vector<QWidget*> back;
-        for (const QPointer<QWidget>& o : kept->second)
-          if (o && o->isVisible()) back.push_back(o);
-        BareIconOwned().erase(kept);
-        MapTopLevels(back, true);
-      }
-    }
+    if (!IsWindow(h) || !n->widget) return was;
     // The desktop gives the activation of a window it minimises to the next window.
     if (cmd == SW_MINIMIZE && w->isWindow())
       if (CInputRouter* r = CInputRouter::Instance()) r->PassActivationPastIcon(h);
@@ -541,12 +621,48 @@ BOOL IsWindowVisible(HWND h) {
 
 BOOL IsIconic(HWND h) {
   NativeWindow* n = WndN(h);
-  return n && n->widget && n->widget->isMinimized();
+  return n && n->widget && !n->IsChild() && n->iconic;
 }
 
 BOOL IsZoomed(HWND h) {
   NativeWindow* n = WndN(h);
-  return n && n->widget && n->widget->isMaximized();
+  return n && n->widget && !n->IsChild() && n->maximized && !n->iconic;
+}
+
+namespace {
+IWindowManager*& BoundWindowManager() {
+  static IWindowManager* bound = nullptr;
+  return bound;
+}
+}  // namespace
+
+IWindowManager* CurrentWindowManager() { return BoundWindowManager() ? BoundWindowManager() : DesktopWindowManager(); }
+
+void SetWindowManager(IWindowManager* manager) { BoundWindowManager() = manager; }
+
+void ReportManagedState(QWidget* top, const ManagedState& state) {
+  NativeWindow* n = top ? NativeWindow::OfWidget(top) : nullptr;
+  if (!n || !n->widget || !top->isWindow() || n->IsChild()) return;
+  // A window the program hid is withdrawn: what a manager says of it as it lets it go (a manager
+  // may drop its maximised state first) is no state the window comes back in.
+  if (!state.managed || top->isHidden()) return;
+  n->maximizeAsked = false;
+  if (std::exchange(n->shownMaximized, false) && n->maximized && !state.iconic && !state.maximized)
+    if (IWindowManager* manager = CurrentWindowManager()) {
+      n->maximizeAsked = true;
+      manager->SetMaximized(top, true);
+      return;
+    }
+  if (n->iconic == state.iconic && n->maximized == state.maximized) return;
+  const bool wasMaximized = n->maximized;
+  n->iconic = state.iconic;
+  n->maximized = state.maximized;
+  // Out of its maximised state, whoever asked, the window goes back to its own normal rectangle.
+  const bool leftMaximized = !state.maximized && !state.iconic && (wasMaximized || n->normalOnReport);
+  n->normalOnReport = false;
+  if (leftMaximized && n->normalRect.isValid() && n->widget->frameGeometry() != n->normalRect)
+    PlaceTopLevel(n, QRect(n->normalRect));
+  n->SyncGeometry();
 }
 
 BOOL EnableWindow(HWND h, BOOL enable) {
@@ -607,8 +723,8 @@ LONG_PTR GetWindowLongPtrW(HWND h, int index) {
     case GWL_STYLE: {
       DWORD s = n->style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
       if (n->widget && !n->widget->isHidden()) s |= WS_VISIBLE;
-      if (n->widget && n->widget->isMinimized()) s |= WS_MINIMIZE;
-      if (n->widget && n->widget->isMaximized()) s |= WS_MAXIMIZE;
+      if (IsIconic(h)) s |= WS_MINIMIZE;
+      if (IsZoomed(h)) s |= WS_MAXIMIZE;
       return LONG_PTR(s);
     }
     case GWL_EXSTYLE: return LONG_PTR(n->exStyle);

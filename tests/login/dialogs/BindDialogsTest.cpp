@@ -27,6 +27,7 @@
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 
 namespace {
 
@@ -691,4 +692,5 @@ TEST_F(BindDialogTest, ByTheKeys) {
     row.confirm = kConfirm, row.cancel = kCancel, row.enter = keystable::Does::kNothing;
     keystable::CheckRow(row);
   }
+  wordstable::CheckRows(rows);
 }

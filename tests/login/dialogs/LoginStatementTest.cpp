@@ -10,6 +10,7 @@
 #include "login/dialogs/DlgLoginSM.h"
 #include "shell/frame/MainFrame.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ TEST_F(LoginStatementTest, TheStatementIsLaidOutAsTheWindowSays) {
   CRect client;
   sm->GetClientRect(&client);
   const int w = client.Width(), h = client.Height();
-  EXPECT_EQ(ChildRect(*sm, sm->m_browser.m_hWnd), CRect(32, 65, w - 32, h - 92));
+  // The page starts under the heading drawn at 65 (it covered the heading when it started there).
+  EXPECT_EQ(ChildRect(*sm, sm->m_browser.m_hWnd), CRect(32, 85, w - 32, h - 92));
   EXPECT_EQ(ChildRect(*sm, sm->m_smallBrowser.m_hWnd), CRect(w - 77, h - 57, w - 32, h - 37));
   EXPECT_EQ(ChildRect(*sm, sm->m_btnAgree.m_hWnd), CRect(175, h - 65, 305, h - 37));
   EXPECT_EQ(ChildRect(*sm, sm->m_btnDisagree.m_hWnd), CRect(385, h - 65, 515, h - 37));
@@ -335,4 +337,5 @@ TEST_F(LoginStatementTest, ByTheKeys) {
                           }, {CDialogMZSM::kButtonId}};
   shortRow.confirm = CDialogMZSM::kButtonId, shortRow.cancel = 0;
   keystable::CheckRow(shortRow);
+  wordstable::CheckRows({statementRow, shortRow});
 }

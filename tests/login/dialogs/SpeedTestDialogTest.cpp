@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/NullPingbench.h"
 #include "controls/ShowMessageBox.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -28,6 +29,7 @@
 #include "support/TempHome.h"
 #include "support/WndTestKit.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ struct PingRecord {
 };
 PingRecord* g_ping = nullptr;
 
-class ScriptedPingbench : public IPingbench {
+class ScriptedPingbench : public NullPingbench {
  public:
   int Init() override {
     g_ping->calls.push_back("Init");
@@ -340,6 +342,7 @@ TEST_F(SpeedDialogTest, ByTheKeys) {
   // Escape leaves the test running; 返回 and the window's close end it.
   row.escape = keystable::Does::kNothing;
   keystable::CheckRow(row);
+  wordstable::CheckRows({row});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The login window's form: remembered accounts, deleting one, remember-me and the input check.
 #include "LoginWindowKit.h"
 #include "support/WindowKeysTable.h"
+#include "support/WindowWordsTable.h"
 
 #include "core/AccountRecord.h"
 
@@ -152,4 +153,5 @@ TEST_F(LoginWindowTest, ByTheKeys) {
   row.confirm = CDlgLogin::kLoginButtonId, row.cancel = CDlgLogin::kCancelButtonId;
   row.keysBack = false;
   keystable::CheckRow(row);
+  wordstable::CheckRows({row});
 }

@@ -21,6 +21,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/State.h"
 #include "platform/lexora/TextRes.h"
+#include "fakes/NullPingbench.h"
 #include "platform/pingbench/Pingbench.h"
 #include "platform/storvik/Storvik.h"
 #include "platform/win/Clock.h"
@@ -32,7 +33,7 @@
 #include "support/MessageLoop.h"
 #include "support/TempHome.h"
 
-class RecordingPingbench : public IPingbench {
+class RecordingPingbench : public NullPingbench {
  public:
   int Init() override { return 1; }
   void Uninit() override {}
