@@ -7,6 +7,7 @@
 #include "chartwnd/ChartQuotePort.h"
 #include "chartwnd/PalettePort.h"
 #include "chartwnd/VirtualScreen.h"
+#include "controls/RefusedInput.h"
 #include "controls/ShowMessageBox.h"
 #include "core/Config.h"
 #include "core/CurrentUser.h"
@@ -14,6 +15,7 @@
 #include "core/ImageHelpers.h"
 #include "core/LangPublic.h"
 #include "core/LoginBusy.h"
+#include "core/PublicDraw.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/MarketHelpers.h"
 #include "marketdata/PriceHelpers.h"
@@ -29,6 +31,7 @@ constexpr int kTradeWndExBackgroundEntry = 82, kBandEntry = 86, kTradeWndExFrame
               kModeTextEntry = 160, kPlainValueEntry = 161, kLevelEntry = 174, kRiseEntry = 172, kFallEntry = 173;
 constexpr int kModeTexts[3] = {64000, 64006, 64003};
 constexpr int kSellLabel = 23561, kBuyLabel = 23558, kLotLabel = 64009;
+constexpr int kRangeLabel = 61521;  // the range box's name when it refused a key
 constexpr int kPresetPngLight = 586, kPresetPngDark = 637, kModePng = 585;
 constexpr int kArrowIds[8] = {5644, 588, 709, 707, 5646, 587, 710, 708};
 constexpr const char16_t* kPresetTexts[8] = {u"0.05", u"0.1", u"0.5", u"1", u"2", u"5", u"10", u"20"};
@@ -45,10 +48,12 @@ std::unique_ptr<Gdiplus::Image> LoadPng(int id) {
   return std::unique_ptr<Gdiplus::Image>(image);
 }
 
+// Every text of the panel lies in a box of fixed width: a price of many decimals is drawn whole,
+// in a smaller font, rather than cut at the box's edges.
 void DrawTextIn(CDC* dc, CFont* font, COLORREF colour, const CString& text, CRect rc, UINT format) {
   CFont* old = dc->SelectObject(font);
   dc->SetTextColor(colour);
-  dc->DrawText(text, &rc, format);
+  DrawTextFitted(dc, text, rc, format);
   dc->SelectObject(old);
 }
 
@@ -396,6 +401,18 @@ void CTradeWndEx::CycleTradeMode() {
   ShowMode(mode == 0 ? 2 : mode == 2 ? 1 : 0);
 }
 
+bool CTradeWndEx::TellRefusedInput(bool withRange) {
+  std::vector<HWND> boxes{m_editVolume.m_hWnd};
+  if (withRange) boxes.push_back(m_editRange.m_hWnd);
+  const auto nameOf = [this](HWND box) { return LoadTextRes(box == m_editRange.m_hWnd ? kRangeLabel : kLotLabel); };
+  CString words;
+  const HWND box = TakeRefusedInput(boxes, nameOf, &words);
+  if (!box) return false;
+  ShowMessageBox(words, MB_OK, nullptr);
+  if (::IsWindow(box)) ::SetFocus(box);
+  return true;
+}
+
 void CTradeWndEx::TradeByMode(bool buy) {
   const int direction = buy ? 0 : 1;
   switch (CurrentTradeMode()) {
@@ -420,6 +437,7 @@ void CTradeWndEx::TradeByMode(bool buy) {
         ShowMessageBox(LoadTextRes(kNotAllowedText), MB_OK, nullptr);
         return;
       }
+      if (TellRefusedInput(false)) return;
       CCurrentUser::GetInstance();
       ChartOrderOpener().OpenOrderDialogAtPrice(m_nProductId, direction, range, m_editVolume.GetValue());
       break;
@@ -431,6 +449,7 @@ void CTradeWndEx::TradeByMode(bool buy) {
 
 void CTradeWndEx::DoubleClickTrade(bool buy) {
   if (CurrentTradeMode() != 2) return;
+  if (TellRefusedInput(true)) return;
   CCurrentUser::GetInstance();
   ChartOrderOpener().OpenOrderDialogAtPrice(m_nProductId, buy ? 0 : 1, int(m_editRange.GetValue()),
                                            m_editVolume.GetValue());
@@ -570,12 +589,16 @@ void CTradeWndEx::DrawTitle(CDC* dc) {
   dc->SelectObject(old);
 }
 
+CString CTradeWndEx::HeadPriceText() const {
+  return m_bHasProduct && m_quote.valid ? PriceText(m_nDecimals, m_quote.last) : CString();
+}
+
 void CTradeWndEx::DrawQuoteHead(CDC* dc) {
   if (!m_bHasProduct || !m_quote.valid) return;
   int direction = 0;
   const COLORREF colour = CompareWithReference(m_quote.last, m_quote.prevClose, &direction);
   const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-  DrawTextIn(dc, &m_fontLast, colour, PriceText(m_nDecimals, m_quote.last), m_rcLast, format);
+  DrawTextIn(dc, &m_fontLast, colour, HeadPriceText(), m_rcLast, format);
   if (Gdiplus::Image* arrow = Arrow(direction))
     DrawImageStretched(dc, arrow, m_rcArrow.left, m_rcArrow.top, m_rcArrow.right, m_rcArrow.bottom);
 

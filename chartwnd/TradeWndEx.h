@@ -59,6 +59,8 @@ class CTradeWndEx : public CVirtualWnd, public CPriceButtonExEventHandler {
   void Layout();
   // The product's name as the title draws it (by the name mode); empty without a product.
   CString TitleText() const;
+  // The last price as the head draws it in m_rcLast (empty while it draws none).
+  CString HeadPriceText() const;
 
   BOOL RefreshQuote(BOOL newRequest);
   void UpdatePriceButtons();
@@ -73,6 +75,10 @@ class CTradeWndEx : public CVirtualWnd, public CPriceButtonExEventHandler {
   void CycleTradeMode();
   void TradeByMode(bool buy);
   void DoubleClickTrade(bool buy);
+  // Before a one-click order: the volume box (and `withRange`, the range box) that refused what
+  // the trader typed and still reads what it read before stops it; the trader is told which, the
+  // box gets the keys, and true comes back (nothing is sent).
+  bool TellRefusedInput(bool withRange);
   void StepVolume(bool up);
   // The colour (palette 174 level; 172/173 rise and fall swapped by the up/down colour mode)
   // and the direction (1 rise, 2 fall, 0 level) of a value against a reference.

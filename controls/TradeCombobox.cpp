@@ -27,7 +27,11 @@ void CTradeCombobox::WriteText(const CString& text) {
   m_bSettingText = FALSE;
 }
 
-void CTradeCombobox::RestoreText() { WriteText(m_strLastValid); }
+void CTradeCombobox::RestoreText() {
+  m_bRestoring = TRUE;
+  WriteText(m_strLastValid);
+  m_bRestoring = FALSE;
+}
 
 BOOL CTradeCombobox::IsCharAllowed(WCHAR ch) const {
   const bool inverted = m_hWnd && (GetStyle() & kInvertedCharStyle);
@@ -51,11 +55,13 @@ void CTradeCombobox::NotifyOwner() {
 
 void CTradeCombobox::Accept(const CString& text) {
   m_strLastValid = text;
+  m_typed.Took();
   NotifyOwner();
 }
 
 void CTradeCombobox::Refuse() {
   // The box keeps the keyboard: the keys typed after a refused one go on into it.
+  m_typed.Refused();
   ShowRefusalTip();
   RestoreText();
 }
@@ -110,8 +116,7 @@ void CTradeCombobox::OnEditChange() {
     }
   }
   if (_wtof(text) > m_dMax) {
-    RestoreText();
-    ShowRefusalTip();
+    Refuse();
     return;
   }
   if (text.IsEmpty()) {
@@ -198,6 +203,10 @@ void CTradeCombobox::Paint() {
 
 BOOL CTradeCombobox::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
+    case WM_SETTEXT:
+      if (!CComboBox::OnWndMsg(msg, wParam, lParam, result)) *result = DefWindowProc(msg, wParam, lParam);
+      if (!m_bRestoring) m_typed.Placed(GetWindowCString(m_hWnd));
+      return TRUE;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (!m_bClickable) {

@@ -7,10 +7,11 @@
 
 #include "controls/TradeComboboxMessageHandler.h"
 #include "platform/panelix/InputTip.h"
+#include "platform/panelix/TypedInput.h"
 #include "platform/win/qt/Brush.h"
 #include "platform/win/qt/ComboBox.h"
 
-class CTradeCombobox : public CComboBox {
+class CTradeCombobox : public CComboBox, public ITypedInputBox {
  public:
   // The style bit that turns the character rules around (see IsCharAllowed).
   static constexpr DWORD kInvertedCharStyle = 0x2000;
@@ -27,6 +28,9 @@ class CTradeCombobox : public CComboBox {
   // What the box takes in number mode (range and decimals), and the tip naming it.
   NumberRule Rule() const;
   void ShowRefusalTip();
+  // Whether the box refused what the user typed and still reads what it read before (see
+  // CTypedInput); the program's own text and a pick from the list start the typing afresh.
+  CTypedInput& TypedInput() override { return m_typed; }
 
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
@@ -49,6 +53,7 @@ class CTradeCombobox : public CComboBox {
   CString m_strLastValid;
   BOOL m_bSettingText = FALSE;
   BOOL m_bSkin = FALSE;
+  CTypedInput m_typed;
 
  protected:
   // The edit text changed by the user (reflected CBN_EDITCHANGE).
@@ -65,4 +70,7 @@ class CTradeCombobox : public CComboBox {
   // Writes the box's text with m_bSettingText raised.
   void WriteText(const CString& text);
   void Paint();
+
+ private:
+  BOOL m_bRestoring = FALSE;  // the last valid text put back: no new start of the user's typing
 };

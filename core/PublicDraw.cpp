@@ -238,3 +238,35 @@ void DrawWrappedText(CDC* dc, const CString& text, const RECT& rect) {
     shown += int(params.uiLengthDrawn);
   }
 }
+
+void DrawTextFitted(CDC* dc, const CString& text, CRect rect, UINT format) {
+  if (!dc) return;
+  const int room = rect.Width();
+  LOGFONTW face{};
+  CFont* current = dc->GetCurrentFont();
+  if (dc->GetTextExtent(text).cx <= room || !current || !current->GetLogFont(&face)) {
+    dc->DrawText(text, &rect, format);
+    return;
+  }
+  constexpr int kSmallest = 6;
+  const bool negative = face.lfHeight < 0;
+  int height = negative ? -face.lfHeight : face.lfHeight;
+  if (height == 0) height = dc->GetTextExtent(text).cy;
+  CFont smaller;
+  bool fits = false;
+  while (height > kSmallest && !fits) {
+    --height;
+    face.lfHeight = negative ? -height : height;
+    face.lfWidth = 0;
+    smaller.DeleteObject();
+    if (!smaller.CreateFontIndirect(&face)) break;
+    dc->SelectObject(&smaller);
+    // Made smaller, it keeps two pixels clear of each edge: nothing reads as cut there.
+    fits = dc->GetTextExtent(text).cx <= room - 4;
+    dc->SelectObject(current);
+  }
+  if (!fits) format = (format & ~UINT(DT_CENTER | DT_RIGHT)) | DT_LEFT;
+  if (smaller.m_hObject) dc->SelectObject(&smaller);
+  dc->DrawText(text, &rect, format);
+  dc->SelectObject(current);
+}

@@ -58,6 +58,11 @@ class CPublicDraw {
 // restored. Nothing for a null DC.
 void DrawCellText(const CString& text, const RECT& rect, int align, int fontNumber, BOOL multiLine, COLORREF color,
                   CDC* dc);
+// Draws a single-line text (a price, a change, a profit) whole in a box of fixed width: in the DC's
+// font when it fits, else in the same face made smaller, a pixel at a time, until it does with two
+// pixels to spare at each edge (never under 6 pixels high, and then left-aligned so its first digits
+// show). The DC's font is restored.
+void DrawTextFitted(CDC* dc, const CString& text, CRect rect, UINT format);
 // A solid one-pixel line from (x1, y1) to (x2, y2), end point left out; the DC's pen is
 // restored. `unused` is ignored.
 void DrawLine(CDC* dc, COLORREF color, int unused, int x1, int y1, int x2, int y2);

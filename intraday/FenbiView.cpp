@@ -75,6 +75,12 @@ int CFenbiView::OnCreate() {
       r.bottom = std::min(r.bottom, r.top + 40);
       ::MapWindowPoints(m_screen.m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
       spots.push_back({"trade-title", r, trade->TitleText()});
+      // The head's last price and the box it is drawn in.
+      RECT last = trade->m_rcLast;
+      m_screen.GetNodeRect(&r, node);
+      ::OffsetRect(&last, r.left, r.top);
+      ::MapWindowPoints(m_screen.m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&last), 2);
+      spots.push_back({"trade-last", last, trade->HeadPriceText()});
     }
     return spots;
   });

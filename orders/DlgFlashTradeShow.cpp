@@ -420,15 +420,15 @@ void CDlgFlashTradeShow::OnPaint() {
       dc.DrawText(s, &measured, 0x10);
       return measured;
     };
-    const CString t2 = DlgFlashTradeShowText(62144), t5 = DlgFlashTradeShowText(62500), t6 = DlgFlashTradeShowText(62503);
-    const CRect first = piece(DlgFlashTradeShowText(62141), CRect(x0 - 25, t + 60, x0 + 265, t + 80), 0x0000FA);
-    piece(t2.Left(5), CRect(first.right + 3, t + 60, first.right + 3 + 290, t + 80), 0xFFFF00);
-    int y = first.bottom + 10;
-    const CString below[3] = {t2.Right(9) + DlgFlashTradeShowText(62147), DlgFlashTradeShowText(62150), DlgFlashTradeShowText(62153)};
-    for (const CString& s : below) y = piece(s, CRect(x0 - 25, y, x0 + 275, y + 20), 0xFFFF00).bottom + 10;
-    y += 20;
-    const CString last[3] = {t5.Left(20), t5.Right(8) + t6.Left(12), t6.Right(6)};
-    for (const CString& s : last) y = piece(s, CRect(x0 - 25, y, x0 + 275, y + 20), 0xFFFF00).bottom + 10;
+    // Every sentence whole, each word-wrapped in the panel's width: whatever its wording in the
+    // interface language, no part of it is lost.
+    const int right = int(client.right) - 20;
+    int y = piece(DlgFlashTradeShowText(62141), CRect(x0 - 25, t + 60, right, t + 80), 0x0000FA).bottom + 10;
+    for (UINT id : {62144u, 62147u, 62150u, 62153u})
+      y = piece(DlgFlashTradeShowText(id), CRect(x0 - 25, y, right, y + 20), 0xFFFF00).bottom + 10;
+    y += 10;
+    for (UINT id : {62500u, 62503u})
+      y = piece(DlgFlashTradeShowText(id), CRect(x0 - 25, y, right, y + 20), 0xFFFF00).bottom + 10;
     dc.SelectObject(old);
   } else {
     DrawImage(&dc, m_pImages[ResultPictureOf(false, m_nResultCode)], x0, t + 40);

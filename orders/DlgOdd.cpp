@@ -1,6 +1,7 @@
 // The new-order dialog's frame: template, controls and their layout, opening for a new order or
 // a modification, the action buttons and keys, quotes, captions and skin.
 #include "orders/DlgOdd.h"
+
 #include "platform/win/CrtNumbers.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "controls/ColorManager.h"
 #include "controls/FocusMark.h"
+#include "controls/RefusedInput.h"
 #include "controls/SkinResources.h"
 #include "core/ClientConfig.h"
 #include "core/CommonHelpers.h"
@@ -432,26 +434,18 @@ void CDlgOdd::LoadOrderStops(const VRM2_DATA_ORDER& order) {
 }
 
 BOOL CDlgOdd::TellRefusedKeys() {
-  const struct {
-    CTradeEdit2* box;
-    UINT label;
-  } boxes[4] = {{&m_editPrice, m_bPending ? 46210u : 7724u}, {&m_editLots, 61524}, {&m_editStopLoss, 46162},
-                {&m_editTakeProfit, 46165}};
-  for (const auto& b : boxes) {
-    if (!b.box->RefusedUnchanged()) continue;
-    b.box->ForgetRefusal();
-    if (!b.box->IsWindowVisible() || !b.box->IsWindowEnabled()) continue;
-    CString name = DlgOddText(b.label);
-    name.TrimRight(u"：: ");
-    const CString text = FormatString(LanguageText(u"“%s”没有接受刚才输入的内容，仍是 %s。未发出任何订单。",
-                                                   u"「%s」沒有接受剛才輸入的內容，仍是 %s。未發出任何訂單。",
-                                                   u"The box \"%s\" did not take what was typed and still reads %s. Nothing was sent.")
-                                          .GetString(),
-                                      name, EditText(*b.box));
-    ShowOwnedBox(text, DlgOddText(31018), 0, b.box);
-    return TRUE;
-  }
-  return FALSE;
+  const auto nameOf = [this](HWND box) {
+    if (box == m_editPrice.m_hWnd) return DlgOddText(m_bPending ? 46210u : 7724u);
+    if (box == m_editLots.m_hWnd) return DlgOddText(61524);
+    if (box == m_editStopLoss.m_hWnd) return DlgOddText(46162);
+    if (box == m_editTakeProfit.m_hWnd) return DlgOddText(46165);
+    return CString();
+  };
+  CString words;
+  const HWND box = TakeRefusedInput(TypedInputBoxesIn(m_hWnd), nameOf, &words);
+  if (!box) return FALSE;
+  ShowOwnedBox(words, DlgOddText(31018), 0, CWnd::FromHandle(box));
+  return TRUE;
 }
 
 BOOL CDlgOdd::CheckKeptStops(double reference, BOOL buy) {

@@ -146,6 +146,10 @@ void CDlgOdd::UpdateActionButtons() {
     }
   }
   const bool guest = IsGuest();
+  // On the form Return and Escape carry out its actions and Tab walks the choices that decide what
+  // is sent; the result page's choices are the keys' only way on, so Tab reaches both there.
+  const DWORD resultStop = m_nSubmitState == 2 ? WS_TABSTOP : 0;
+  for (CPngButtonEx* b : {&m_btnConfirm, &m_btnSecond}) b->ModifyStyle(WS_TABSTOP & ~resultStop, resultStop);
   m_btnConfirm.ShowWindow(buttons && !guest ? SW_SHOW : SW_HIDE);
   m_btnSecond.ShowWindow(buttons && !guest ? SW_SHOW : SW_HIDE);
   m_btnProgress.SetWindowText(progressText);

@@ -502,6 +502,7 @@ LRESULT CDlgPingCang::OnMarketClose() {
     while (PeekMessageW(&edited, m_hWnd, kMsgCellEdited, kMsgCellEdited, PM_REMOVE)) DispatchMessageW(&edited);
   }
   UpdateData(TRUE);
+  if (TellRefusedInput()) return 0;
   if (!ValidateClose(TRUE)) return 0;
   if (m_bBatch) {
     SubmitBatch();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   BOOL PreTranslateMessage(MSG* msg) override;
   // 1 when the close may go; with `show` the message boxes say why not.
   BOOL ValidateClose(BOOL show);
+  // At the confirm: a box (lots, band, a batch row's lots cell) that refused what the trader typed
+  // and still reads what it read before stops it; the trader is told which, the box gets the keys
+  // and TRUE comes back. Nothing is sent then.
+  BOOL TellRefusedInput();
   BOOL IsLotMultiple(const std::string& name, double lots) const;
   void StepLots(BOOL up);
   void BeginSubmit();
@@ -223,6 +228,9 @@ class CDlgPingCang : public IBaseSkinDialog, public IDlgPingCang {
   // Edits the grid ended but whose notice is still queued: by row, the position and text of then.
   std::map<int, std::pair<DWORD, CString>> m_endedEdits;
   BOOL m_bRefillAfterEdit = FALSE;  // the positions changed while a lots cell was being edited
+  // The positions whose lots cell refused what was typed and ended its edit reading what it read
+  // before: their lots are not what the trader typed until the cell is edited again.
+  std::set<DWORD> m_rowsRefused;
   std::map<DWORD, DWORD> m_batchSent;  // the request id of each position's batch close, by position id
   std::vector<BatchClose> m_batchCloses;  // the closes the batch sent, until the next batch is sent
 

@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "controls/ColorManager.h"
+#include "controls/RefusedInput.h"
 #include "controls/SkinGridHelpers.h"
 #include "controls/SkinResources.h"
 #include "controls/grid/GridCellBase.h"
 #include "controls/grid/GridNotify.h"
+#include "controls/grid/InPlaceEdit.h"
 #include "controls/grid/InPlaceEditor.h"
 #include "core/LangPublic.h"
 #include "core/CommonHelpers.h"
@@ -195,6 +197,7 @@ void CDlgPingCang::ClearPositions() {
   m_rowLots.clear();
   m_rowVolumes.clear();
   m_endedEdits.clear();
+  m_rowsRefused.clear();
   m_bRefillAfterEdit = FALSE;
 }
 
@@ -443,6 +446,40 @@ UINT CDlgPingCang::BatchLotsProblem(const _st_Data2_Pos& position, double lots) 
 
 // ---------------------------------------------------------------- sending
 
+BOOL CDlgPingCang::TellRefusedInput() {
+  TradeShellServices& shell = GetTradeShellServices();
+  const auto nameOf = [this](HWND box) {
+    if (box == m_editBand.m_hWnd) return DlgPingCangBatchText(m_bBatch ? 61521u : 13033u);
+    if (box == m_editLots.m_hWnd) return DlgPingCangBatchText(61524);
+    if (const auto* cell = dynamic_cast<const CInPlaceEdit*>(CWnd::FromHandlePermanent(box)); cell && cell->editRow > 0)
+      return DlgPingCangBatchText(61524) + FormatString(u" #%u", unsigned(m_grid.GetItemData(cell->editRow, 0)));
+    return CString();
+  };
+  CString words;
+  if (const HWND box = TakeRefusedInput(TypedInputBoxesIn(m_hWnd), nameOf, &words)) {
+    shell.ShowOwnedMessageBox(m_hWnd, words, DlgPingCangBatchText(31018), 0);
+    GotoDlgCtrl(CWnd::FromHandle(box));
+    return TRUE;
+  }
+  if (!m_bBatch) return FALSE;
+  // A ticked row whose cell ended its edit refusing what was typed.
+  for (int r = 1; r < m_grid.GetRowCount(); ++r) {
+    const DWORD id = DWORD(m_grid.GetItemData(r, 0));
+    if (m_grid.GetItemImage(r, 0) == CtrlDll::CGridCtrl2::kNotTicked || !m_rowsRefused.count(id)) continue;
+    m_rowsRefused.erase(id);
+    shell.ShowOwnedMessageBox(m_hWnd,
+                              RefusedInputWords(DlgPingCangBatchText(61524) + FormatString(u" #%u", unsigned(id)),
+                                                m_grid.GetItemText(r, kLotsColumn)),
+                              DlgPingCangBatchText(31018), 0);
+    GotoDlgCtrl(&m_grid);
+    m_grid.SetFocusCell(r, kLotsColumn);
+    m_grid.SetSelectedRange(r, kLotsColumn, r, kLotsColumn);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+
 void CDlgPingCang::SubmitBatch() {
   TradeShellServices& shell = GetTradeShellServices();
   std::vector<_st_Data2_Pos> chosen;
@@ -500,6 +537,7 @@ void CDlgPingCang::SubmitBatch() {
     // The row is done with: its tick and typed lots go, so a later confirm never closes the rest
     // of a position the user closed in part.
     m_rowLots.erase(p.PositionId);
+    m_rowsRefused.erase(p.PositionId);
     for (int r = 1; r < m_grid.GetRowCount(); ++r)
       if (DWORD(m_grid.GetItemData(r, 0)) == p.PositionId) {
         m_grid.SetItemImage(r, 0, kNotTicked);
@@ -548,8 +586,14 @@ BOOL CDlgPingCang::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (notify && notify->hdr.idFrom == kGrid) {
     // The grid has just stored an edit and queued its notice: remember whose row it was.
     if (int(notify->hdr.code) == GVN_ENDLABELEDIT && notify->column == kLotsColumn && notify->row > 0 &&
-        notify->row < m_grid.GetRowCount())
-      m_endedEdits[notify->row] = {DWORD(m_grid.GetItemData(notify->row, 0)), m_grid.GetItemText(notify->row, kLotsColumn)};
+        notify->row < m_grid.GetRowCount()) {
+      const DWORD id = DWORD(m_grid.GetItemData(notify->row, 0));
+      m_endedEdits[notify->row] = {id, m_grid.GetItemText(notify->row, kLotsColumn)};
+      // The editor, still there while its end is told: did it keep the cell's lots against the keys?
+      const std::vector<HWND> editors = TypedInputBoxesIn(m_grid.m_hWnd);
+      if (std::any_of(editors.begin(), editors.end(), RefusedInputStands)) m_rowsRefused.insert(id);
+      else m_rowsRefused.erase(id);
+    }
     if (int(notify->hdr.code) == GVN_CLICK) OnGridClick(notify->row, notify->column);
     // Space on a row: its tick, as a click on it.
     else if (int(notify->hdr.code) == GVN_ROWSPACE) OnGridClick(notify->row, 0);

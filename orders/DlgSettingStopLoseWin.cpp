@@ -5,6 +5,7 @@
 #include "controls/ColorManager.h"
 #include "controls/FocusMark.h"
 #include "controls/MemDCLy.h"
+#include "controls/RefusedInput.h"
 #include "controls/SkinResources.h"
 #include "core/CommonHelpers.h"
 #include "core/Config.h"
@@ -406,6 +407,17 @@ LRESULT CDlgSettingStopLoseWin::Submit() {
     return 0;
   }
   UpdateData(TRUE);
+  // A level box that refused what the trader typed and still reads what it read before: nothing
+  // is sent, the trader is told which box it is.
+  const auto nameOf = [this](HWND box) {
+    return DlgSettingStopLoseWinText(box == m_editTakeProfit.m_hWnd ? 46165u : 46162u);
+  };
+  CString words;
+  if (const HWND box = TakeRefusedInput(TypedInputBoxesIn(m_hWnd), nameOf, &words)) {
+    shell.ShowOwnedMessageBox(m_hWnd, words, DlgSettingStopLoseWinText(31018), 0);
+    GotoDlgCtrl(CWnd::FromHandle(box));
+    return 0;
+  }
   _st_Data2_Pos record;
   if (!store.FindPositionByText(m_position.key, &record)) return 0;
   const CString slText = CString(EditText(m_editStopLoss)).Trim(), tpText = CString(EditText(m_editTakeProfit)).Trim();

@@ -6,6 +6,8 @@
 
 #include "controls/ColorManager.h"
 #include "controls/MemDCLy.h"
+#include "controls/RefusedInput.h"
+#include "controls/ShowMessageBox.h"
 #include "core/CommonHelpers.h"
 #include "core/LangPublic.h"
 #include "core/PublicDraw.h"
@@ -604,6 +606,14 @@ void CTradeCell::DrawPrice(CDC* dc, double price, const RECT& rect) {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
   const int blockWidth = headSize.cx + 1 + bigSize.cx + tailSize.cx + 1;
+  if (price >= 1e-6 && blockWidth > width) {
+    // A price of many decimals: whole, in one font made as small as it must be, rather than its
+    // big digits cut at the button's edges.
+    dc->SelectObject(Font(5));
+    DrawTextFitted(dc, FormatPrice(price, m_nDigits), rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc->SelectObject(oldFont);
+    return;
+  }
   const int blockHeight = std::max<int>(bigSize.cy, (tailSize.cy ? tailSize.cy : headSize.cy) + 16);
   int left = rect.left + width / 2 - blockWidth / 2;
   const int centre = rect.top + height / 2;
@@ -681,9 +691,8 @@ void CTradeCell::OnPaint(CDC* target) {
   dc->SelectObject(Font(8));
   dc->SetTextColor(ColorOfKind(GetLastPriceColor()));
   CRect lastValue(lastFrom, r[kLastStrip].top, r[kLastStrip].right, r[kLastStrip].bottom);
-  // Price values may run past their strip when the font is wider than the strip allows.
-  dc->DrawText(m_quote.last < 1e-6 ? CString(u"---") : FormatPrice(m_quote.last, m_nDigits), &lastValue,
-               kLine | DT_NOCLIP);
+  // A price of many decimals is drawn whole within its strip, in a smaller font where it must.
+  DrawTextFitted(dc, m_quote.last < 1e-6 ? CString(u"---") : FormatPrice(m_quote.last, m_nDigits), lastValue, kLine);
   dc->SelectObject(Font(2));
   dc->SetTextColor(TradeCellPalette(39));
   CRect time(r[kTimeStrip].left, r[kTimeStrip].top, r[kTimeStrip].right - 8, r[kTimeStrip].bottom);
@@ -789,6 +798,17 @@ void CTradeCell::StartOrder(BOOL singleClick, BOOL buy) {
   if (mode == 0) {
     orders.OpenOrderDialog(m_quote.code, direction, 0);
   } else if ((mode == 1 && singleClick) || (mode == 2 && !singleClick)) {
+    // The volume box refused what the trader typed and still reads what it read before: nothing
+    // is sent, the trader is told, and the box takes the keys for the lots typed next.
+    CString words;
+    const HWND box = m_pCombo ? TakeRefusedInput({m_pCombo->m_hWnd}, [](HWND) { return LoadLangString(kVolumeText); },
+                                                 &words)
+                              : nullptr;
+    if (box) {
+      ShowMessageBox(words, 0, m_pHost ? m_pHost->m_hWnd : nullptr);
+      if (::IsWindow(box)) ::SetFocus(box);
+      return;
+    }
     orders.OpenOrderDialogAtPrice(m_quote.code, direction, 0, m_dVolume);
   }
 }

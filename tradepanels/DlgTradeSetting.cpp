@@ -266,7 +266,8 @@ BOOL CDlgTradeSetting::CreateTradeWindow(UINT templateId, HWND parent) {
 
 BOOL CDlgTradeSetting::OnInitDialog() {
   IBaseSkinDialog::OnInitDialog();
-  m_tabs.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 44, 30, m_hWnd, kTabBar);
+  // A tab stop the arrows move, as the other settings' strip: the volume page has a key.
+  m_tabs.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 44, 30), this, kTabBar);
   m_tabs.m_nNotifyMsg = kMsgTab;
   m_tabs.m_clrBk = SettingPalette(149);
   m_tabs.m_clrSelBk = SettingPalette(148);

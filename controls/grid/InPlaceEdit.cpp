@@ -79,6 +79,7 @@ BOOL CInPlaceEdit::Build(CWnd* parent, const RECT& rect, DWORD style, UINT id, i
 
   SetFont(parent->GetFont());
   Show(text, false);
+  typed_.Placed(lastValidText);
   SetFocus();
 
   const int length = GetWindowTextLength();
@@ -225,6 +226,7 @@ void CInPlaceEdit::OnChar(UINT ch, bool ime) {
     return;
   }
   if (!IsCharAllowed(ch)) {
+    typed_.Refused();
     if (numericOnly) ShowRefusalTip();
     return;
   }
@@ -240,6 +242,16 @@ void CInPlaceEdit::OnTextChanged() {
     SetFocus();
     return;
   }
+  const CString before = lastValidText;
+  const HWND self = m_hWnd;
+  TakeTextChange();
+  if (!::IsWindow(self)) return;
+  // What the user changed either stands, or the text before it came back.
+  if (GetWindowCString(self) == before) typed_.Refused();
+  else typed_.Took();
+}
+
+void CInPlaceEdit::TakeTextChange() {
   CString text;
   GetWindowText(text);
   auto vetoed = [this] { return notifyOnChange && NotifyNumericChange() < 0; };

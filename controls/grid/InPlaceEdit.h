@@ -8,12 +8,13 @@
 #include "controls/NumSpinCtrl.h"
 #include "controls/grid/GridNotify.h"
 #include "controls/grid/InPlaceEditor.h"
+#include "platform/panelix/TypedInput.h"
 #include "platform/win/qt/Edit.h"
 
 // The control id of the grid's editors in their end-of-edit notifications.
 constexpr UINT GRID_EDITOR_NOTIFY_ID = 8;
 
-class CInPlaceEdit : public CEdit, public IInPlaceEditor {
+class CInPlaceEdit : public CEdit, public IInPlaceEditor, public ITypedInputBox {
  public:
   static constexpr DWORD kStyle = 0x56020080;     // child, visible, clipping, group, auto scroll
   static constexpr DWORD kExStyle = 0x204;        // client edge, no parent notify
@@ -47,6 +48,8 @@ class CInPlaceEdit : public CEdit, public IInPlaceEditor {
   BOOL IsCharAllowed(UINT ch) const;
   // Numbers only: the tip under the editor naming what the cell takes (a key or a paste refused).
   void ShowRefusalTip();
+  // Whether the editor refused what the user typed and still reads the cell's text as it opened.
+  CTypedInput& TypedInput() override { return typed_; }
 
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -80,13 +83,16 @@ class CInPlaceEdit : public CEdit, public IInPlaceEditor {
   // Ends the edit with a key: the grid takes the focus, and losing it finishes the edit.
   void EndWithKey(UINT key);
   void OnChar(UINT ch, bool ime);
+  // A change of the user's: kept, or the last valid text put back (a refusal).
   void OnTextChanged();
+  void TakeTextChange();
   // Shows a text of its own (settingText around it) and reads it back as the last valid one.
   void Show(const CString& text, bool selectAll);
   CString FormatMinimum() const;
   void WidenToText();
 
   CWnd* grid_ = nullptr;
+  CTypedInput typed_;
 };
 
 // Puts the grid's text editor behind every cell's Edit; start-up and tests call it once.

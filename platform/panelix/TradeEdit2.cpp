@@ -19,14 +19,14 @@ class TradeEdit2Guard : public QValidator {
     held_ = line->text();
     QObject::connect(line, &QLineEdit::textChanged, this, [this](const QString& text) {
       held_ = text;
-      edit_->ForgetRefusal();
+      if (!edit_->m_bSettingText) edit_->m_typed.Took();
     });
   }
   State validate(QString& input, int&) const override {
     // The user edits only the box that has the focus; the line edit also asks at other times.
     if (edit_->m_bSettingText || input == held_ || ::GetFocus() != edit_->m_hWnd) return Acceptable;
     if (edit_->AdmitsChange(FromQString(held_), FromQString(input))) return Acceptable;
-    edit_->m_bRefused = TRUE;
+    edit_->m_typed.Refused();
     // Told once the line edit has put its text back (and only while the box still exists).
     const HWND box = edit_->m_hWnd;
     QTimer::singleShot(0, line_, [box] {
@@ -78,6 +78,12 @@ bool CTradeEdit2::AcceptsChar(const CString& text, int start, int end, WCHAR ch)
   return point < 0 || start <= point || kept.GetLength() - point - 1 < m_nDecimals;
 }
 
+bool CTradeEdit2::RefusedUnchanged() const {
+  CString text;
+  GetWindowText(text);
+  return m_typed.Stands(text);
+}
+
 bool CTradeEdit2::AdmitsChange(const CString& held, const CString& proposed) const {
   return AdmitsNumberChange(held, proposed, Rule());
 }
@@ -98,10 +104,14 @@ BOOL CTradeEdit2::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
       return handled;
     }
     case WM_SETTEXT: {
+      // The text is set here, not after the handler, so the box knows it as the program's own.
       m_bSettingText = TRUE;
-      const BOOL handled = CEdit::OnWndMsg(msg, wParam, lParam, result);
+      if (!CEdit::OnWndMsg(msg, wParam, lParam, result)) *result = DefWindowProc(msg, wParam, lParam);
       m_bSettingText = FALSE;
-      return handled;
+      CString text;
+      GetWindowText(text);
+      m_typed.Placed(text);
+      return TRUE;
     }
     case WM_CHAR: {
       CString text;
@@ -109,7 +119,7 @@ BOOL CTradeEdit2::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
       int start = 0, end = 0;
       GetSel(start, end);
       if (!AcceptsChar(text, start, end, WCHAR(wParam))) {
-        m_bRefused = TRUE;
+        m_typed.Refused();
         ShowRefusalTip();
         *result = 0;
         return TRUE;

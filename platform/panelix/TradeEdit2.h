@@ -6,11 +6,12 @@
 #pragma once
 
 #include "platform/panelix/InputTip.h"
+#include "platform/panelix/TypedInput.h"
 #include "platform/win/qt/Edit.h"
 
 class TradeEdit2Guard;
 
-class CTradeEdit2 : public CEdit {
+class CTradeEdit2 : public CEdit, public ITypedInputBox {
  public:
   // The owner's value for the box, shown at once; the parent hears EN_CHANGE. While the box has
   // the keyboard its whole new text is selected, so the next key replaces it rather than
@@ -33,10 +34,12 @@ class CTradeEdit2 : public CEdit {
   bool AdmitsChange(const CString& held, const CString& proposed) const;
   // Shows the input tip under the box.
   void ShowRefusalTip();
-  // Whether the box refused a key or a paste of the user's and its text has not changed since:
-  // what it shows is not what was typed. ForgetRefusal clears it once the owner has said so.
-  bool RefusedUnchanged() const { return m_bRefused != FALSE; }
-  void ForgetRefusal() { m_bRefused = FALSE; }
+  // Whether the box refused a key or a paste of the user's and still reads what it read before the
+  // user typed: what it shows is not what was typed. ForgetRefusal clears it once the owner has
+  // said so. The program's own text (SetWindowText, steps) starts the user's typing afresh.
+  bool RefusedUnchanged() const;
+  void ForgetRefusal() { m_typed.Forget(); }
+  CTypedInput& TypedInput() override { return m_typed; }
 
   // Typed characters and user changes the rules refuse are dropped: nothing changes and nothing is
   // raised but the tip. The program's own text (SetWindowText, steps) is never refused.
@@ -53,5 +56,5 @@ class CTradeEdit2 : public CEdit {
   void Show(double value);
   void InstallGuard();
   BOOL m_bSettingText = FALSE;
-  BOOL m_bRefused = FALSE;
+  CTypedInput m_typed;
 };

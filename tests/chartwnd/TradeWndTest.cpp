@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 
 #include "ChartTestKit.h"
@@ -316,19 +317,22 @@ TEST_F(TradeWndExTest, PriceButtonsActByTradeMode) {
 }
 
 // The panel's lots box with the inputs every numeric box is tried with: what it shows, whether
-// the tip names what it takes (0 to the product's 50 lots, two decimals), and the lots a one-click
-// buy then carries: what the box shows, whatever it shows.
+// the tip names what it takes (0 to the product's 50 lots, two decimals), and what a one-click buy
+// then does: it carries what the box shows, or, where the box refused every key and still reads
+// what it read before (here: empty), it sends nothing and names the box.
 TEST_F(TradeWndExTest, TypedAndPastedLotsAreTakenAsShownOrRefusedWithTheTip) {
   LoadSymbol();
   SetMode(1);
   SetAccountKind(0);
+  std::vector<CString> boxes;
+  SetMessageBoxHook([&](const CString& text, UINT, HWND) { return boxes.push_back(text), 1; });
   const std::string gold = std::to_string(kGold);
   const struct {
     const char16_t* shown;
     bool tip;
-    const char* lots;
+    const char* lots;  // null: nothing sent, the box named
   } rows[] = {{u"0.20", false, "0.20"}, {u"1", true, "1.00"}, {u"13", true, "13.00"}, {u"0.00", true, "0.00"},
-              {u"", true, "0.00"},      {u"", true, "0.00"},  {u"", false, "0.00"}};
+              {u"", true, nullptr},     {u"", true, nullptr}, {u"", false, "0.00"}};
   const std::vector<numberbox::Input> inputs = numberbox::Inputs("0.20");
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(inputs[i].name);
@@ -339,9 +343,21 @@ TEST_F(TradeWndExTest, TypedAndPastedLotsAreTakenAsShownOrRefusedWithTheTip) {
     EXPECT_EQ(numberbox::Shown(w.m_editVolume.m_hWnd), CString(rows[i].shown));
     EXPECT_EQ(CInputTip::ShownBox() == w.m_editVolume.m_hWnd, rows[i].tip);
     opener.calls.clear();
+    boxes.clear();
     w.OnClick(CTradeWndEx::kBuyId);
-    EXPECT_EQ(opener.calls, CallLog{"one-click " + gold + " 0 30 " + rows[i].lots});
+    if (rows[i].lots) {
+      EXPECT_EQ(opener.calls, CallLog{"one-click " + gold + " 0 30 " + rows[i].lots});
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      EXPECT_TRUE(opener.calls.empty()) << "a buy went with lots the trader did not type";
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].Find(LoadTextRes(64009)), -1) << boxes[0].ToUtf8();
+      // Told once: the next click buys what the box reads.
+      w.OnClick(CTradeWndEx::kBuyId);
+      EXPECT_EQ(opener.calls.size(), 1u);
+    }
   }
+  SetMessageBoxHook(nullptr);
 }
 
 // The volume edit's frame and spin halves: white and the enabled arrows in modes 1 and 2, grey and
@@ -689,6 +705,58 @@ TEST_F(TradeWndExTest, DrawsTitleQuoteHeadAndInfoTable) {
     EXPECT_EQ(drawn.back().textColor, c.colour) << CString(c.text).ToUtf8();
   }
   EXPECT_EQ(canvas.At(299, 5), RGB(1, 2, 3)) << "palette 82 (the fake's default)";
+}
+
+// The head's last price and change at every number of decimals a broker may send, in the panel's
+// fixed boxes: the text drawn is the broker's price digit for digit (a price a float holds
+// exactly, written out by hand), and the picture holds it whole: the text in the font it was drawn
+// in is no wider than the box, and its ink spans that full width, never cut at the box's edges.
+TEST_F(TradeWndExTest, TheHeadDrawsThePriceAndChangeWholeAtEveryDecimals) {
+  LoadSymbol();
+  const struct {
+    int decimals;
+    const char16_t* last;
+    const char16_t* change;
+  } rows[] = {
+      {2, u"2346.38", u"6.25"},
+      {6, u"2346.375000", u"6.250000"},
+      {7, u"2346.3750000", u"6.2500000"},
+      {8, u"2346.37500000", u"6.25000000"},
+      {10, u"2346.3750000000", u"6.2500000000"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.decimals);
+    quotes.digits[kGold] = row.decimals;
+    MarketItemNumbers& q = quotes.quotes[kGold];
+    q.prevClose = 2340.125f, q.last = 2346.375f, q.change = 6.25f;
+    CTradeWndEx& w = MakePanel();
+    ASSERT_EQ(w.m_nDecimals, row.decimals);
+    Canvas canvas(300, 250, RGB(0, 0, 0));
+    DrawTextLog texts;
+    w.Draw(0, &canvas.dc);
+    for (const auto& [text, box] : {std::pair{row.last, w.m_rcLast}, std::pair{row.change, w.m_rcChange}}) {
+      const auto drawn = texts.Of(text);
+      ASSERT_EQ(drawn.size(), 1u) << CString(text).ToUtf8() << " is not drawn whole";
+      // The width of the text in the font it was drawn in.
+      CFont font;
+      font.CreateFontIndirect(&drawn[0].font);
+      CFont* old = canvas.dc.SelectObject(&font);
+      const int extent = canvas.dc.GetTextExtent(CString(text)).cx;
+      canvas.dc.SelectObject(old);
+      EXPECT_LE(extent, box.Width()) << CString(text).ToUtf8();
+      // The ink: whatever differs from the panel's ground (palette 82) inside the box.
+      const COLORREF ground = RGB(1, 2, 3);
+      int left = INT_MAX, right = INT_MIN;
+      for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+          if (canvas.At(x, y) != ground) left = std::min(left, x), right = std::max(right, x);
+      ASSERT_NE(left, INT_MAX) << "nothing drawn in the box";
+      // A text cut at the box's edges spans the box but is wider than it; a whole one spans its
+      // own width, within the box.
+      EXPECT_GE(right - left + 1, extent - 4) << "the ink is narrower than the whole text";
+      EXPECT_LE(right - left + 1, extent + 2) << "ink beyond the text";
+    }
+  }
 }
 
 TEST_F(TradeWndExTest, Pictures) {

@@ -103,7 +103,8 @@ TEST_F(WindowKeysE2e, EachWindowByTheKeys) {
                                 }, {CDlgTradeSetting::kOkButton, CDlgTradeSetting::kCancelButton,
                                     CDlgTradeSetting::kRestoreButton, CDlgTradeSetting1::kTradeRadios[0],
                                     CDlgTradeSetting1::kTradeRadios[1], CDlgTradeSetting1::kTradeRadios[2],
-                                    CDlgTradeSetting1::kCloseRadios[0], CDlgTradeSetting1::kCloseRadios[1]}});
+                                    CDlgTradeSetting1::kCloseRadios[0], CDlgTradeSetting1::kCloseRadios[1],
+                                    CDlgTradeSetting::kTabBar}});
   rows.back().confirm = CDlgTradeSetting::kOkButton, rows.back().cancel = CDlgTradeSetting::kCancelButton;
   rows.back().enter = rows.back().buttonEnter = keystable::Does::kNothing;
   rows.push_back(keystable::Row{"CDlgAccount", "",

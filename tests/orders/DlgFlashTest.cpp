@@ -201,6 +201,59 @@ TEST_F(FlashTest, TheCaptionIsTheWholeNameInEachLanguage) {
   ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
 }
 
+// The time-out's advice, in each language's shipped wording: every sentence is drawn whole (as the
+// table words it), word-wrapped within the panel and above its button, one under the other.
+TEST_F(FlashTest, TheTimeOutAdviceDrawsEverySentenceWholeInEachLanguage) {
+  UseShippedTexts();
+  const VRM2_DATA_ORDER o = Order();
+  const struct {
+    int language;
+    const char* name;
+    std::vector<std::u16string> sentences;
+  } rows[] = {
+      {0, "sc",
+       {u"服务器没有在规定时间内回复。", u"订单可能已成交，也可能没有成交。", u"请在持仓和挂单列表中核对结果。",
+        u"确定后将重新请求全部列表。", u"如有疑问请联系客服。",
+        u"网络延迟或服务器繁忙都可能造成请求超时，订单状态以服务器为准。", u"请不要重复下单，以免产生多余的持仓。"}},
+      {1, "tc",
+       {u"伺服器沒有在規定時間內回覆。", u"訂單可能已成交，也可能沒有成交。", u"請在持倉和掛單列表中核對結果。",
+        u"確定後將重新請求全部列表。", u"如有疑問請聯繫客服。",
+        u"網絡延遲或伺服器繁忙都可能造成請求超時，訂單狀態以伺服器為準。", u"請不要重複下單，以免產生多餘的持倉。"}},
+      {2, "en",
+       {u"The server did not answer in time.", u"The order may or may not have been filled.",
+        u"Check the positions and orders lists.", u"OK requests every list again.", u"Contact support if in doubt.",
+        u"A slow network or a busy server can delay the answer; the server's records decide.",
+        u"Do not place the order again, or you may hold it twice."}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(row.language));
+    panel.LoadTexts();
+    panel.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(panel.StartSubmit(&o));
+    Wait(300);
+    panel.OnOrderResult(nullptr, -2, panel.m_dwRequestId);
+    const std::vector<DrawTextCall> calls = Paint();
+    CRect client, button;
+    panel.GetClientRect(&client);
+    panel.m_button.GetWindowRect(&button);
+    panel.ScreenToClient(&button);
+    int below = 0;
+    for (const std::u16string& sentence : row.sentences) {
+      const DrawTextCall* drawn = Find(calls, CString(sentence));
+      ASSERT_NE(drawn, nullptr) << "not drawn whole: " << CString(sentence).ToUtf8();
+      EXPECT_TRUE(drawn->format & DT_WORDBREAK);
+      EXPECT_GE(drawn->rect.left, client.left);
+      EXPECT_LE(drawn->rect.right, client.right);
+      EXPECT_GE(drawn->rect.top, below) << "over the sentence before";
+      EXPECT_LE(drawn->rect.bottom, button.top) << "under the button";
+      below = drawn->rect.bottom;
+    }
+    PanelPicture(std::string("flash-timeout-") + row.name);
+  }
+  ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+}
+
 // The order row names the side in whole words in each language, and the row lies within the panel
 // (a long one starts further left); a picture of each language is saved.
 TEST_F(FlashTest, TheOrderRowNamesTheSideWholeAndFitsInEachLanguage) {
@@ -282,17 +335,17 @@ TEST_F(FlashTest, TheFourViewsDrawTheirTexts) {
   PanelPicture("flash-success-white");
   SetSkin(0);
   panel.ApplySkin();
-  // Time-out: the explanation in its pieces, split at their character counts.
+  // Time-out: the explanation, every sentence whole.
   panel.ShowWindow(SW_HIDE);
   ASSERT_TRUE(panel.StartSubmit(&o));
   Wait(60300);
   calls = Paint();
   const std::vector<std::u16string> texts = Texts(calls);
-  for (const char16_t* piece : {u"T7748", u"T62141", u"ABCDE", u"FGHIJKLMNT62147", u"T62150", u"T62153",
-                                u"abcdefghijklmnopqrst", u"uvwxyz12ABCDEFGHIJKL", u"MNOPQR"})
+  for (const char16_t* piece : {u"T7748", u"T62141", u"ABCDEFGHIJKLMN", u"T62147", u"T62150", u"T62153",
+                                u"abcdefghijklmnopqrstuvwxyz12", u"ABCDEFGHIJKLMNOPQR"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), std::u16string(piece)), texts.end()) << CString(piece).ToUtf8();
   EXPECT_EQ(Find(calls, u"T62141")->textColor, 0x0000FAu);
-  EXPECT_EQ(Find(calls, u"ABCDE")->textColor, 0xFFFF00u);
+  EXPECT_EQ(Find(calls, u"ABCDEFGHIJKLMN")->textColor, 0xFFFF00u);
   PanelPicture("flash-timeout");
   SetSkin(1);
   panel.ApplySkin();

@@ -287,9 +287,10 @@ TEST_F(StopLossTest, TypedAndPastedLevelsAreTakenAsShownOrRefusedWithTheTip) {
       double sent;
     } rows[7];
   } boxes[] = {
+      // (letters or a paste refused whole leave the box as it was: nothing goes out, the box is named)
       {true, "1790.00",
-       {{u"1790.00", false, 1790.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, 0}, {u"", true, 0},
-        {u"", true, 0}, {u"", false, 0}}},
+       {{u"1790.00", false, 1790.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, 0}, {u"", true, -1},
+        {u"", true, -1}, {u"", false, 0}}},
       // (with the stop-loss still set, "0.00" or nothing is a take-profit price, outside its band)
       {false, "1810.00",
        {{u"1810.00", false, 1810.00}, {u"1", true, -1}, {u"13", true, -1}, {u"0.00", true, -1}, {u"", true, -1},

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "OrderDialogKit.h"
+#include "controls/FocusMark.h"
 #include "controls/grid/InPlaceEdit.h"
 #include "orders/DlgPingCang.h"
 #include "orders/DlgSettingStopLoseWin.h"
@@ -53,6 +54,20 @@ class TradeWindowControlsTest : public OrderDialogTest {
     Reset();
     EXPECT_TRUE(Open(1, pending));
     ShowStops();
+    return &dlg;
+  }
+  // The change of a resting order of 0.3 gold lots at 2345.50.
+  CWnd* OpenChange() {
+    Reset();
+    VRM2_DATA_ORDER stored;
+    stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
+    stored.price = 2345.50, stored.validity = 2;
+    Store().RemoveOrder(7010);
+    Store().AddOrder(&stored);
+    Quote("XAUUSD", 2350.00, 2350.35);
+    dlg.OpenModifyOrder(&stored, -1);
+    ShowStops();
+    PumpMessages();
     return &dlg;
   }
   // The 1.00-lot gold buy 6001 as the position panel hands it over.
@@ -371,6 +386,132 @@ TEST_F(TradeWindowControlsTest, EachControlsMarkChoiceKeyReturnAndEscape) {
   }
 }
 
+// One click into a box, as a trader does (the caret goes after the text, nothing is selected), then
+// a value typed at once, then Return: every key of it is refused (more decimals than the box
+// takes), the box reads what it read before, and the confirm sends nothing and names the box; the
+// box has the keys. A confirm after that sends what the box reads. The boxes of every window: the
+// order form (market, pending, the change of a resting order), the stops in prices and in points,
+// the close and the batch close.
+TEST_F(TradeWindowControlsTest, OneClickIntoABoxThenTypedKeysItRefusedSendNothing) {
+  const auto tick = [&](CWnd* window, UINT id) {
+    ClickControl(window, id);
+    return window;
+  };
+  const struct {
+    const char* window;
+    std::function<CWnd*()> open;
+    UINT box;
+    const char16_t* typed;
+    const char16_t* reads;  // what the box reads before and after the keys
+    UINT name;              // the text id of the box's name in the words
+    UINT confirm = 0;       // the button that confirms; 0: Return in the box
+  } rows[] = {
+      {"stops: the stop loss", [&] { return tick(OpenStops(), CDlgSettingStopLoseWin::kStopLossBox); },
+       CDlgSettingStopLoseWin::kStopLossEdit, u"2325.00", nullptr, 46162},
+      {"stops: the take profit", [&] { return tick(OpenStops(), CDlgSettingStopLoseWin::kTakeProfitBox); },
+       CDlgSettingStopLoseWin::kTakeProfitEdit, u"2375.00", nullptr, 46165},
+      {"stops in points: the stop loss",
+       [&] {
+         CWnd* w = tick(OpenStops(), CDlgSettingStopLoseWin::kPriceModeBox);
+         return tick(w, CDlgSettingStopLoseWin::kStopLossBox);
+       },
+       CDlgSettingStopLoseWin::kStopLossEdit, u"x", nullptr, 46162},
+      {"close: the lots", [&] { return OpenClose(); }, CDlgPingCang::kLotsEdit, u"0.1", u"1.00", 61524},
+      {"close: the band", [&] { return OpenClose(); }, CDlgPingCang::kBandEdit, u"x", nullptr, 13033},
+      {"batch: the band", [&] { return OpenBatch(); }, CDlgPingCang::kBandEdit, u"x", nullptr, 61521,
+       CDlgPingCang::kConfirmButton},
+      {"market: the lots", [&] { return OpenMarket(); }, CDlgOdd::kLotsEdit, u"0.3", u"0.10", 61524},
+      {"market: the stop loss", [&] { return tick(OpenMarket(), CDlgOdd::kStopLossBox); }, CDlgOdd::kStopLossEdit,
+       u"2325", u"2349.80", 46162},
+      {"market: the take profit", [&] { return tick(OpenMarket(), CDlgOdd::kTakeProfitBox); },
+       CDlgOdd::kTakeProfitEdit, u"2375", u"2350.90", 46165},
+      {"pending: the price", [&] { return OpenPending(); }, CDlgOdd::kPriceEdit, u"2340", nullptr, 46210},
+      {"change of a resting order: the price", [&] { return OpenChange(); }, CDlgOdd::kPriceEdit, u"2340", u"2345.50", 46210},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.window);
+    CWnd* window = row.open();
+    window->ShowWindow(SW_SHOW);
+    Wait(100);  // the window's own focus timer
+    CWnd* box = CWnd::FromHandle(::GetDlgItem(window->m_hWnd, int(row.box)));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsWindowEnabled());
+    const CString before = TextOf(*box);
+    if (row.reads) {
+      EXPECT_EQ(before, CString(row.reads));
+    }
+    ASSERT_FALSE(before.IsEmpty());
+    // The click lands right of the text: the caret after it, the selection gone.
+    CRect rc;
+    box->GetClientRect(&rc);
+    // The keys in the box (the click gives them there on a desktop: the real-display scenarios
+    // click from another box), its text selected as a fill leaves it; then the click.
+    window->SendMessage(WM_NEXTDLGCTL, WPARAM(box->m_hWnd), TRUE);
+    input::Click(box->m_hWnd, rc.right - 3, rc.CenterPoint().y);
+    PumpMessages();
+    ASSERT_EQ(::GetFocus(), box->m_hWnd) << "the click left the keys on " << ::GetDlgCtrlID(::GetFocus());
+    int start = -1, end = -1;
+    static_cast<CEdit*>(box)->GetSel(start, end);
+    EXPECT_EQ(start, before.GetLength());
+    EXPECT_EQ(end, before.GetLength());
+    transport.sent.clear();
+    shell.boxes.clear();
+    QTest::keyClicks(input::Widget(box->m_hWnd), QString::fromStdU16String(row.typed));
+    PumpMessages();
+    EXPECT_EQ(TextOf(*box), before) << "a key of the typed value went in";
+    const auto confirm = [&] {
+      if (row.confirm) ClickControl(window, row.confirm);
+      else Press(Qt::Key_Return);
+    };
+    confirm();
+    AnswerRequests();
+    EXPECT_TRUE(transport.sent.empty()) << "the confirm sent what the box read before the keys";
+    const std::vector<CString> words = Boxes();
+    ASSERT_EQ(words.size(), 1u) << Outcome();
+    EXPECT_NE(words[0].Find(T(int(row.name))), -1) << words[0].ToUtf8();
+    EXPECT_NE(words[0].Find(before), -1) << words[0].ToUtf8();
+    EXPECT_EQ(::GetFocus(), box->m_hWnd) << "the box named did not get the keys";
+    // Told once: the confirm now sends what the box reads.
+    confirm();
+    AnswerRequests();
+    EXPECT_TRUE(!transport.sent.empty() || close.m_nSubmitState != 0 || !shell.boxes.empty()) << Outcome();
+  }
+}
+
+// After an order sent by the keys, the result page's two choices are where Tab goes (and only
+// they: the form's controls are hidden), each draws the keyboard's mark, and Return on one is its
+// own act. The form back, they leave Tab's walk again (Return and Escape act there).
+TEST_F(TradeWindowControlsTest, TheResultPagesChoicesAreReachedByTab) {
+  OpenMarket();
+  dlg.ShowWindow(SW_SHOW);
+  ::SetFocus(dlg.m_editLots.m_hWnd);
+  Press(Qt::Key_Return);
+  AnswerRequests();
+  ASSERT_EQ(dlg.m_nSubmitState, 2);
+  ASSERT_TRUE(dlg.m_btnConfirm.IsWindowVisible() && dlg.m_btnSecond.IsWindowVisible());
+  dlg.SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS));
+  std::vector<HWND> walk;
+  for (int i = 0; i < 4; ++i) {
+    Press(Qt::Key_Tab);
+    walk.push_back(::GetFocus());
+  }
+  const std::vector<HWND> both{dlg.m_btnConfirm.m_hWnd, dlg.m_btnSecond.m_hWnd};
+  EXPECT_TRUE(walk == std::vector<HWND>({both[0], both[1], both[0], both[1]}) ||
+              walk == std::vector<HWND>({both[1], both[0], both[1], both[0]}))
+      << "Tab on the result page reached something else than its two choices";
+  for (CPngButtonEx* b : {&dlg.m_btnConfirm, &dlg.m_btnSecond}) {
+    ::SetFocus(b->m_hWnd);
+    EXPECT_TRUE(ShowsFocusMark(*b));
+  }
+  // Return on the first choice (back to the form): the form, its buttons out of the walk again.
+  ::SetFocus(dlg.m_btnConfirm.m_hWnd);
+  Press(Qt::Key_Return);
+  EXPECT_EQ(dlg.m_nSubmitState, 0);
+  EXPECT_TRUE(transport.sent.size() <= 1u) << "Return on the result page's choice sent again";
+  EXPECT_FALSE(dlg.m_btnConfirm.GetStyle() & WS_TABSTOP);
+  EXPECT_FALSE(dlg.m_btnSecond.GetStyle() & WS_TABSTOP);
+}
+
 // The keys table's rows (support/WindowKeysTable.h) of the trade windows, over the owner whose box
 // has the keyboard: the order form (market, pending and the change of a resting order), the stops
 // dialog, the close and the batch close. Return in a box is the window's confirm, Escape and the
@@ -407,19 +548,7 @@ TEST_F(TradeWindowControlsTest, ByTheKeys) {
   rows.push_back(pending);
   keystable::Row change = rows.back();
   change.opening = "change of a resting order";
-  change.open = [&] {
-    Reset();
-    VRM2_DATA_ORDER stored;
-    stored.id = 7010, stored.type = 2, stored.direction = 1, stored.symbol = u"XAUUSD", stored.volume = 0.3;
-    stored.price = 2345.50, stored.validity = 2;
-    Store().RemoveOrder(7010);
-    Store().AddOrder(&stored);
-    Quote("XAUUSD", 2350.00, 2350.35);
-    dlg.OpenModifyOrder(&stored, -1);
-    ShowStops();
-    PumpMessages();
-    return shown(&dlg);
-  };
+  change.open = [&] { return shown(OpenChange()); };
   change.walk = {CDlgOdd::kPriceEdit, CDlgOdd::kExpandButton, CDlgOdd::kStopLossBox, CDlgOdd::kTakeProfitBox};
   rows.push_back(change);
   rows.push_back(keystable::Row{"CDlgSettingStopLoseWin", "", [&] { return shown(OpenStops()); },

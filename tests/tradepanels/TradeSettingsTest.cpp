@@ -403,3 +403,39 @@ TEST_F(TradeSettingsTest, AnOpenDialogFollowsALanguageSwitchAndKeepsWhatTheUserC
   EXPECT_EQ(IniInt(u"VOLSet", u"IsConstVol"), 1);
   EXPECT_EQ(IniText(u"VOLSet", u"ConstVol"), CString(u"3.50"));
 }
+
+// The tab strip is a stop of Tab's walk, and the arrows move it: the lots page (the default lots)
+// is reached by the keys, and Tab from the strip goes on into the page it shows.
+TEST_F(TradeSettingsTest, TheTabStripIsReachedByTabAndTheArrowsMoveIt) {
+  CDlgTradeSetting& d = Open();
+  d.ShowWindow(SW_SHOW);
+  d.SetForegroundWindow();
+  PumpMessages();
+  const HWND strip = ::GetDlgItem(d.m_hWnd, int(CDlgTradeSetting::kTabBar));
+  ASSERT_NE(strip, nullptr);
+  bool reached = false;
+  ::SetFocus(::GetDlgItem(d.m_hWnd, int(CDlgTradeSetting::kOkButton)));
+  for (int i = 0; i < 30 && !reached; ++i) {
+    input::Key(::GetFocus(), Qt::Key_Tab);
+    PumpMessages();
+    reached = ::GetFocus() == strip;
+  }
+  ASSERT_TRUE(reached) << "Tab never reached the tab strip";
+  input::Key(strip, Qt::Key_Right);
+  PumpMessages();
+  EXPECT_TRUE(d.m_page2.IsWindowVisible()) << "the arrow did not show the lots page";
+  EXPECT_EQ(::GetFocus(), strip);
+  // Tab from the strip goes round the dialog's buttons and the lots page's controls and back.
+  bool intoPage = false, back = false;
+  for (int i = 0; i < 30 && !back; ++i) {
+    input::Key(::GetFocus(), Qt::Key_Tab);
+    PumpMessages();
+    intoPage = intoPage || ::IsChild(d.m_page2.m_hWnd, ::GetFocus());
+    back = ::GetFocus() == strip;
+  }
+  EXPECT_TRUE(intoPage) << "Tab from the strip never went into the lots page";
+  EXPECT_TRUE(back);
+  input::Key(strip, Qt::Key_Left);
+  PumpMessages();
+  EXPECT_TRUE(d.m_page1.IsWindowVisible());
+}

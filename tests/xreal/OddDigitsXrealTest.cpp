@@ -4,7 +4,8 @@
 // form for it and brings it into the chart and the tick pane beside the board, which show its
 // prices at the decimals taken (the trade record's); the form's buy of 0.01 lots goes to
 // the broker and the form shows the broker's answer (this broker counts its range in points of
-// the record's own decimals, so it may refuse the price: the form then says so in words).
+// the record's own decimals, so it may refuse the price: the form then says so in words). The tick
+// pane's head draws the last price whole at 6, 7, 8 and 10 decimals, within its box.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -100,6 +101,35 @@ TEST_P(OddDigitsXreal, OneClickOnTheBuyPriceChartsAndTradesTheProductAtTheDecima
   const QRegularExpression decimals(QString("\\d+\\.\\d{%1}$").arg(row.shown));
   l = Term().WaitFor([&](const UiLayout& n) { return decimals.match(SpotText(n, "trade-buy")).hasMatch(); }, 30s);
   ASSERT_TRUE(l) << "the tick pane buys at " << SpotText(*Term().Layout(), "trade-buy").toStdString();
+  // The head's last price: at the decimals taken, with every digit before the point the buy price
+  // has, and on the screen within its box: clear of both edges, where a price cut at the box's
+  // edges runs into them.
+  l = Term().WaitFor([&](const UiLayout& n) { return decimals.match(SpotText(n, "trade-last")).hasMatch(); }, 30s);
+  ASSERT_TRUE(l) << "the tick pane's head reads " << SpotText(*Term().Layout(), "trade-last").toStdString();
+  const QRegularExpression whole("(\\d+)\\.\\d+$");
+  const QString head = SpotText(*l, "trade-last"), buy = SpotText(*l, "trade-buy");
+  EXPECT_EQ(whole.match(head).captured(1).size(), whole.match(buy).captured(1).size())
+      << "the head reads " << head.toStdString() << " beside a buy price of " << buy.toStdString();
+  const std::optional<FoundSpot> box =
+      FindSpot(*l, [](const UiWindow&, const QJsonObject& s) { return s["name"].toString() == "trade-last"; });
+  ASSERT_TRUE(box);
+  const std::optional<QPoint> origin = X().Origin(box->window->Xid());
+  ASSERT_TRUE(origin);
+  const QJsonObject r = box->spot["rect"].toObject();
+  const QRect area(*origin + box->window->Rect().topLeft() + QPoint(r["x"].toInt(), r["y"].toInt()),
+                   QSize(r["w"].toInt(), r["h"].toInt()));
+  const QImage drawn = SettledScreen(area);
+  ASSERT_FALSE(drawn.isNull());
+  const QRgb ground = drawn.pixel(0, 0);
+  const auto inked = [&](int x) {
+    for (int y = 0; y < drawn.height(); ++y)
+      if (drawn.pixel(x, y) != ground) return true;
+    return false;
+  };
+  int ink = 0;
+  for (int x = 0; x < drawn.width(); ++x) ink += inked(x);
+  EXPECT_GT(ink, 0) << "nothing drawn in the head's box";
+  EXPECT_FALSE(inked(0) && inked(drawn.width() - 1)) << "the head's price runs into both edges of its box: cut";
   Term().Shot("2-charted");
 
   // The form's buy at the market, its lots 0.01, is booked.
@@ -132,7 +162,9 @@ TEST_P(OddDigitsXreal, OneClickOnTheBuyPriceChartsAndTradesTheProductAtTheDecima
   EXPECT_TRUE(picture.has_value()) << "the result page drew no picture";
   Term().Shot("3-answered");
 
-  // The broker's figure reached the program, which said once what it took instead.
+  // The broker's figure reached the program, which said once what it took instead (a figure the
+  // program takes as it is goes unsaid).
+  if (row.recordDigits != kOddKeep && row.recordDigits <= 10) return;
   const std::string said = row.recordDigits != kOddKeep
                                ? "product " + std::string(row.symbol) + ": " + std::to_string(row.recordDigits) +
                                      " price decimals from the broker taken as 10"
@@ -144,7 +176,9 @@ TEST_P(OddDigitsXreal, OneClickOnTheBuyPriceChartsAndTradesTheProductAtTheDecima
 }
 
 INSTANTIATE_TEST_SUITE_P(, OddDigitsXreal, ::testing::Values(OddDigitsRow{"XAGUSD", 15, kOddKeep, 10, true}, OddDigitsRow{"XAUUSD", 255, kOddKeep, 10, false},
-                                           OddDigitsRow{"XAGUSD", kOddKeep, -1, 3, false}),
+                                           OddDigitsRow{"XAGUSD", kOddKeep, -1, 3, false},
+                                           OddDigitsRow{"XAUUSD", 6, kOddKeep, 6, true}, OddDigitsRow{"XAUUSD", 7, kOddKeep, 7, false},
+                                           OddDigitsRow{"XAUUSD", 8, kOddKeep, 8, true}, OddDigitsRow{"XAUUSD", 10, kOddKeep, 10, false}),
                          [](const auto& info) {
                            return std::string(info.param.symbol) +
                                   (info.param.recordDigits != kOddKeep ? "Record" + std::to_string(info.param.recordDigits)

@@ -159,6 +159,35 @@ class TradeKeysXreal : public XrealBareOrOpenboxTest {
     X().Click(*at, 3);
     ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return t == item; })) << "the row's menu offers no " << item.toStdString();
   }
+  // The stops dialog from the position row's menu (止損止盈), and its 止損 ticked by a click: the
+  // dialog's hwnd once the level box is on, with that layout in `l`.
+  void OpenStopsTickingStopLoss(QString* stops, std::optional<UiLayout>* l) {
+    *l = Term().WaitFor([&](const UiLayout& now) { return PositionRow(now).has_value(); }, 30s);
+    ASSERT_TRUE(*l) << "no position row on the order panel";
+    std::optional<QPoint> at = SpotPoint(*PositionRow(**l));
+    ASSERT_TRUE(at);
+    X().MoveTo(*at);
+    ASSERT_TRUE(WaitInputTaken());
+    X().Click(*at, 3);
+    ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("止損止盈"); }))
+        << "the position's menu shows no 止損止盈";
+    *l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* tick = now.Find([](const UiWindow& w) { return w.Id() == kKeysStopLossTickId && w.Visible(); });
+      const UiWindow* d = tick ? now.ByHwnd(tick->Parent()) : nullptr;
+      if (!d || !d->Visible() || !OnScreen(d->Xid())) return false;
+      *stops = d->Hwnd();
+      return true;
+    }, 20s);
+    ASSERT_TRUE(*l) << "no stops dialog";
+    at = Term().Centre(*(*l)->Control(*stops, kKeysStopLossTickId));
+    ASSERT_TRUE(at);
+    HumanClick(*at);
+    *l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* box = now.Control(*stops, kKeysStopLossBoxId);
+      return box && box->Enabled() && !box->Text().isEmpty();
+    }, 20s);
+    ASSERT_TRUE(*l) << "ticking 止損 left its level box off";
+  }
   // The order form (its price box's parent) shown on the screen, or null.
   const UiWindow* Form(const UiLayout& now) {
     const UiWindow* price = now.Find([](const UiWindow& w) { return w.Id() == kKeysFormPriceId && w.Visible(); });
@@ -231,31 +260,9 @@ TEST_P(TradeKeysXreal, ALevelTypedAtOnceAfterARefusalReplacesTheRefusedOne) {
   const DWORD id = DWORD(SeedGoldPosition(0.10));
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
-  std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return PositionRow(now).has_value(); }, 30s);
-  ASSERT_TRUE(l) << "no position row on the order panel";
-  std::optional<QPoint> at = SpotPoint(*PositionRow(*l));
-  ASSERT_TRUE(at);
-  X().MoveTo(*at);
-  ASSERT_TRUE(WaitInputTaken());
-  X().Click(*at, 3);
-  ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("止損止盈"); })) << "the position's menu shows no 止損止盈";
   QString stops;
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* tick = now.Find([](const UiWindow& w) { return w.Id() == kKeysStopLossTickId && w.Visible(); });
-    const UiWindow* d = tick ? now.ByHwnd(tick->Parent()) : nullptr;
-    if (!d || !d->Visible() || !OnScreen(d->Xid())) return false;
-    stops = d->Hwnd();
-    return true;
-  }, 20s);
-  ASSERT_TRUE(l) << "no stops dialog";
-  at = Term().Centre(*l->Control(stops, kKeysStopLossTickId));
-  ASSERT_TRUE(at);
-  HumanClick(*at);
-  l = Term().WaitFor([&](const UiLayout& now) {
-    const UiWindow* box = now.Control(stops, kKeysStopLossBoxId);
-    return box && box->Enabled();
-  }, 20s);
-  ASSERT_TRUE(l) << "ticking 止損 left its level box off";
+  std::optional<UiLayout> l;
+  ASSERT_NO_FATAL_FAILURE(OpenStopsTickingStopLoss(&stops, &l));
   const QString box = l->Control(stops, kKeysStopLossBoxId)->Hwnd();
   ASSERT_NO_FATAL_FAILURE(TabTo(stops, kKeysStopLossBoxId, 4));
   ASSERT_NO_FATAL_FAILURE(TypeAndRead(box, "9999"));
@@ -489,6 +496,70 @@ TEST_P(TradeKeysXreal, AClickOnASideAndAPresetLeavesReturnToConfirm) {
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return now.focus != presetHwnd; }, 10s));
   Term().Layout();
   EXPECT_NE(X().Screen().copy(area), marked) << "the preset showed no mark with the keys on it";
+}
+
+// One click into a box as a trader makes it (right of its text: the caret after the text, the
+// selection gone), then a value typed at once: every key refused (more decimals than the box
+// takes), the box reads as before, and Return sends nothing: the window names the box in its own
+// message, the broker holds what it held. The close of 0.50 lots with "0.1" typed into 手數; the
+// stops dialog with a level typed after the 止損 tick filled its box.
+TEST_P(TradeKeysXreal, OneClickIntoABoxThenRefusedKeysSendNothingAndNameTheBox) {
+  const DWORD id = DWORD(SeedGoldPosition(0.50));
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(CloseNotice());
+  const auto message = [&](const UiLayout& now, const QString& owner) {
+    return now.Find([&](const UiWindow& w) {
+      return !w.Child() && w.Visible() && w.Parent() == owner && w.Class() == "#32770" && w.Spot("message") &&
+             OnScreen(w.Xid());
+    });
+  };
+  // Right of the box's text, inside the box.
+  const auto clickIntoEnd = [&](const UiWindow& box) {
+    const std::optional<QPoint> centre = Term().Centre(box);
+    ASSERT_TRUE(centre);
+    HumanClick(*centre + QPoint(box.Rect().width() / 2 - 4, 0));
+  };
+  const auto typeRefusedThenReturn = [&](const QString& window, int boxId, const char* typed, const char* name) {
+    std::optional<UiLayout> l = Term().Layout();
+    ASSERT_TRUE(l && l->Control(window, boxId));
+    const QString box = l->Control(window, boxId)->Hwnd();
+    const QString before = l->Control(window, boxId)->Text();
+    ASSERT_NO_FATAL_FAILURE(clickIntoEnd(*l->Control(window, boxId)));
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, box); }, 20s)) << "keys on " << KeysAt();
+    X().Type(typed);
+    ASSERT_TRUE(WaitInputTaken());
+    EXPECT_EQ(TextOf(*Term().Layout(), box).toStdString(), before.toStdString()) << "a key of \"" << typed << "\" went in";
+    Term().Shot(std::string(name) + "-1-typed");
+    const std::size_t requests = TradeRequests();
+    X().Key("Return");
+    l = Term().WaitFor([&](const UiLayout& now) { return message(now, window) != nullptr; }, 20s);
+    ASSERT_TRUE(l) << "Return after the refused keys showed no message (keys on " << KeysAt() << ")";
+    const QString told = message(*l, window)->Spot("message")->value("text").toString();
+    EXPECT_TRUE(told.contains(QString::fromUtf8(name)) && told.contains(before)) << "the message says " << told.toStdString();
+    Term().Shot(std::string(name) + "-2-told");
+    EXPECT_EQ(TradeRequests(), requests) << "Return sent what the box read before the keys";
+    X().Key("Return");
+    ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !message(now, window) && TakesKeys(now, box); }, 20s))
+        << "the keys are not back in the box named (keys on " << KeysAt() << ")";
+  };
+
+  std::optional<QString> dialog = OpenClose(id, "0.50");
+  ASSERT_TRUE(dialog);
+  ASSERT_NO_FATAL_FAILURE(typeRefusedThenReturn(*dialog, kKeysCloseLotsId, "0.1", "手數"));
+  EXPECT_DOUBLE_EQ(BrokerLots(id), 0.50) << "the close sent lots the trader did not type";
+  X().Key("Escape");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = now.ByHwnd(*dialog);
+    return !d || !d->Visible();
+  }, 20s));
+
+  // The stops dialog from the row's menu; 止損 ticked fills its box.
+  QString stops;
+  std::optional<UiLayout> l;
+  ASSERT_NO_FATAL_FAILURE(OpenStopsTickingStopLoss(&stops, &l));
+  ASSERT_NO_FATAL_FAILURE(typeRefusedThenReturn(stops, kKeysStopLossBoxId, "2275.00", "止損"));
+  EXPECT_DOUBLE_EQ(BrokerStopLoss(id), 0) << "a stop was set that the trader did not type";
+  EXPECT_DOUBLE_EQ(BrokerLots(id), 0.50);
 }
 
 INSTANTIATE_TEST_SUITE_P(, TradeKeysXreal, ::testing::Bool(),
