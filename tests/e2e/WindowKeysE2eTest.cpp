@@ -113,8 +113,10 @@ TEST_F(WindowKeysE2e, EachWindowByTheKeys) {
   rows.back().confirm = rows.back().cancel = 0;
   rows.push_back(keystable::Row{"CDlgIntrest", "",
                                 [&] { return shownAgain(dynamic_cast<CWnd*>(trading.m_pDlgIntrest.get())); },
+                                // The pager below the grid is a dialog of its own: its page box and its
+                                // button are in the window's walk.
                                 {CDlgIntrest::kQueryButton, CDlgIntrest::kBeginPicker, CDlgIntrest::kEndPicker,
-                                 CDlgIntrest::kGridId}});
+                                 CDlgQueryPage::kGoButton, CDlgQueryPage::kPageBox, CDlgIntrest::kGridId}});
   rows.back().confirm = rows.back().cancel = 0;
   rows.back().empty = {CDlgIntrest::kGridId};  // no query asked yet
   rows.push_back(keystable::Row{"CDlgFlashTradeShow", "",
