@@ -272,6 +272,41 @@ TEST_F(DisplayTest, ThePricesTakeTheTickColour) {
   }
 }
 
+// The side prices read whole at every number of decimals a product may have: a figure too wide for
+// its box is drawn in a smaller font, never elided. The figures are the book's 2359.875 / 2360.125,
+// written out by hand.
+TEST_F(DisplayTest, TheSidePricesReadWholeAtEveryDecimals) {
+  ASSERT_TRUE(Open(1));
+  const struct {
+    int decimals;
+    const char16_t *bid, *ask;
+  } rows[] = {
+      {2, u"2359.88", u"2360.13"},
+      {6, u"2359.875000", u"2360.125000"},
+      {7, u"2359.8750000", u"2360.1250000"},
+      {8, u"2359.87500000", u"2360.12500000"},
+      {10, u"2359.8750000000", u"2360.1250000000"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.decimals);
+    dlg.m_nDigits = row.decimals;
+    Quote("XAUUSD", 2359.875, 2360.125);
+    const std::vector<DrawTextCall> calls = Paint();
+    for (const char16_t* price : {row.bid, row.ask}) {
+      const DrawTextCall* drawn = Find(calls, CString(price));
+      ASSERT_NE(drawn, nullptr) << CString(price).ToUtf8() << " is not drawn";
+      EXPECT_EQ(drawn->format & DT_END_ELLIPSIS, 0u) << "an elided price";
+      CClientDC dc(&dlg);
+      CFont font;
+      font.CreateFontIndirect(&drawn->font);
+      CFont* old = dc.SelectObject(&font);
+      const int extent = dc.GetTextExtent(CString(price)).cx;
+      dc.SelectObject(old);
+      EXPECT_LE(extent, drawn->rect.right - drawn->rect.left) << CString(price).ToUtf8() << " is cut";
+    }
+  }
+}
+
 TEST_F(DisplayTest, DataNoticesReloadAddOrRepaint) {
   ASSERT_TRUE(Open(1));
   const struct {
