@@ -379,7 +379,9 @@ TEST_F(GridCellDrawTest, PrintedFixedCellsGetARaisedBorder) {
 // elided (a cut "2359.87..." reads as another price); a word keeps its ellipsis. The figures are the
 // broker's gold price 2359.87 as a single-precision float holds it (2359.8701171875), written out
 // by hand at each number of decimals a product may have.
-TEST(GridCellFigures, APriceCellIsDrawnWholeAtEveryDecimals) {
+class GridCellFigures : public GridTestBase {};
+
+TEST_F(GridCellFigures, APriceCellIsDrawnWholeAtEveryDecimals) {
   TestGrid g;
   g.defaultCell.SetMargin(2);
   g.defaultCell.SetBackClr(RGB(250, 250, 240));

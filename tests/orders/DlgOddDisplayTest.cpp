@@ -273,7 +273,7 @@ TEST_F(DisplayTest, ThePricesTakeTheTickColour) {
 }
 
 // The side prices read whole at every number of decimals a product may have: a figure too wide for
-// its box is drawn in a smaller font, never elided. The figures are the book's 2359.875 / 2360.125,
+// its box is drawn in a smaller font, never elided. The figures are the book's 2359.8125 / 2360.0625,
 // written out by hand.
 TEST_F(DisplayTest, TheSidePricesReadWholeAtEveryDecimals) {
   ASSERT_TRUE(Open(1));
@@ -281,16 +281,16 @@ TEST_F(DisplayTest, TheSidePricesReadWholeAtEveryDecimals) {
     int decimals;
     const char16_t *bid, *ask;
   } rows[] = {
-      {2, u"2359.88", u"2360.13"},
-      {6, u"2359.875000", u"2360.125000"},
-      {7, u"2359.8750000", u"2360.1250000"},
-      {8, u"2359.87500000", u"2360.12500000"},
-      {10, u"2359.8750000000", u"2360.1250000000"},
+      {2, u"2359.81", u"2360.06"},
+      {6, u"2359.812500", u"2360.062500"},
+      {7, u"2359.8125000", u"2360.0625000"},
+      {8, u"2359.81250000", u"2360.06250000"},
+      {10, u"2359.8125000000", u"2360.0625000000"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.decimals);
     dlg.m_nDigits = row.decimals;
-    Quote("XAUUSD", 2359.875, 2360.125);
+    Quote("XAUUSD", 2359.8125, 2360.0625);
     const std::vector<DrawTextCall> calls = Paint();
     for (const char16_t* price : {row.bid, row.ask}) {
       const DrawTextCall* drawn = Find(calls, CString(price));

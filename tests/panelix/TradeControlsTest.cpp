@@ -13,6 +13,7 @@
 #include "platform/panelix/TradeComboboxEx.h"
 #include "platform/panelix/TradeEdit2.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/NumberBoxKit.h"
 #include "support/WndTestKit.h"
@@ -206,7 +207,8 @@ TEST_F(TradeControlsTest, TheTipStaysOnTheScreenAndWhole) {
       EXPECT_GE(tip.top, 0);
       EXPECT_LE(tip.right, screenW);
       EXPECT_LE(tip.bottom, screenH);
-      EXPECT_FALSE(CRect().IntersectRect(&tip, &box)) << "the tip covers its box";
+      CRect overlap;
+      EXPECT_FALSE(overlap.IntersectRect(tip, box)) << "the tip covers its box";
       ASSERT_FALSE(calls.empty()) << "the tip is not drawn";
       const DrawTextCall& drawn = calls.back();
       EXPECT_EQ(drawn.text, std::u16string(text));
