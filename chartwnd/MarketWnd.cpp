@@ -1,6 +1,5 @@
 #include "chartwnd/MarketWnd.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "chartwnd/CaptionStylePort.h"
@@ -238,13 +237,10 @@ void CMarketWnd::Draw(int layer, CDC* dc) {
     dc->SetTextColor(labelColour);
     CRect lr = rc;
     dc->DrawText(m_rows[i].label, &lr, DT_SINGLELINE | DT_VCENTER);
-    // The value takes the rest of its half right of the label, whole: a smaller font where a price
-    // of many decimals needs it, never over the label.
-    CRect vr = rc;
-    vr.left = std::min(rc.right, rc.left + int(dc->GetTextExtent(m_rows[i].label).cx) + 4);
     dc->SelectObject(&valueFont);
     dc->SetTextColor(m_rows[i].colour);
-    DrawTextFitted(dc, m_rows[i].value, vr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    // Whole within its half: a smaller font where a price of many decimals needs it.
+    DrawTextFitted(dc, m_rows[i].value, rc, DT_NOCLIP | DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
   }
   dc->SelectObject(old);
 }
