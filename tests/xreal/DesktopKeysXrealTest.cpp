@@ -136,13 +136,13 @@ class DesktopKeysXreal : public XrealEveryDesktopTest {
       for (unsigned long w : X().ShownTopLevels())
         if (!ours.count(w)) otherXid = w;
       return otherXid != 0 && X().Viewable(otherXid, Managed());
-    }, testwait::Budget(20s))) << "the other program's window did not show";
+    }, 20s)) << "the other program's window did not show";
     if (!Managed()) {
       X().SetKeyboardFocus(otherXid);
     } else {
       X().ActivateAsTaskbar(otherXid);
     }
-    ASSERT_TRUE(WaitUntil([&] { return X().KeyboardFocusRelated(otherXid); }, testwait::Budget(20s)))
+    ASSERT_TRUE(WaitUntil([&] { return X().KeyboardFocusRelated(otherXid); }, 20s))
         << "the other program did not take the keys";
     ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !TakesKeys(now, now.focus); }, 20s))
         << "the program still has the keys with another program's window active";
@@ -156,11 +156,11 @@ class DesktopKeysXreal : public XrealEveryDesktopTest {
       X().KeyUp("Alt_L");
       // A window manager whose Alt+Tab is not bound in its settings of the test's: the desktop's
       // activation of the program, as a taskbar asks for it, is the same request.
-      if (!WaitUntil([&] { return !X().KeyboardFocusRelated(otherXid); }, testwait::Budget(3s))) X().ActivateAsTaskbar(frameXid);
+      if (!WaitUntil([&] { return !X().KeyboardFocusRelated(otherXid); }, 3s)) X().ActivateAsTaskbar(frameXid);
     } else {
       X().SetKeyboardFocus(frameXid);
     }
-    ASSERT_TRUE(WaitUntil([&] { return !X().KeyboardFocusRelated(otherXid); }, testwait::Budget(20s)))
+    ASSERT_TRUE(WaitUntil([&] { return !X().KeyboardFocusRelated(otherXid); }, 20s))
         << "the program did not come back";
     ASSERT_TRUE(WaitManagerSettled());
   }
