@@ -270,6 +270,8 @@ TEST_F(FlashTest, TheOrderRowNamesTheSideWholeAndFitsInEachLanguage) {
       {2, "en-buy", 1, 0.10, u"XAUUSD Buy 0.10 lots @2350.35"},
       {2, "en-sell", 2, 0.10, u"XAUUSD Sell 0.10 lots @2350.00"},
       {2, "en-long", 2, 12345.67, u"XAUUSD Sell 12345.67 lots @2350.00"},
+      // Wider than the panel in its own font: drawn whole in a smaller one.
+      {2, "en-wider-than-the-panel", 2, 123456789012.25, u"XAUUSD Sell 123456789012.25 lots @2350.00"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -283,8 +285,11 @@ TEST_F(FlashTest, TheOrderRowNamesTheSideWholeAndFitsInEachLanguage) {
     ASSERT_NE(drawn, nullptr) << "the row is not drawn whole";
     CRect client;
     panel.GetClientRect(&client);
+    // Its width in the font it was drawn in.
     CClientDC dc(&panel);
-    CFont* old = dc.SelectObject(&panel.m_fonts[0]);
+    CFont font;
+    font.CreateFontIndirect(&drawn->font);
+    CFont* old = dc.SelectObject(&font);
     const int width = dc.GetTextExtent(CString(row.row)).cx;
     dc.SelectObject(old);
     EXPECT_GE(drawn->rect.left, 0);
