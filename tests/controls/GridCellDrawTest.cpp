@@ -411,11 +411,7 @@ TEST_F(GridCellFigures, APriceCellIsDrawnWholeAtEveryDecimals) {
     EXPECT_EQ((calls[0].format & DT_END_ELLIPSIS) == 0, row.whole);
     if (!row.whole) continue;
     // The width of the whole figure in the font it was drawn in lies inside the cell.
-    CFont font;
-    font.CreateFontIndirect(&calls[0].font);
-    CFont* old = c.dc.SelectObject(&font);
-    const int extent = c.dc.GetTextExtent(CString(row.text)).cx;
-    c.dc.SelectObject(old);
+    const int extent = WidthInDrawnFont(c.dc, calls[0].font, CString(row.text));
     EXPECT_LE(extent, box.Width() - 2) << "cut at the cell's edges";
     // The ink spans the whole figure, within the cell.
     int left = INT_MAX, right = INT_MIN;

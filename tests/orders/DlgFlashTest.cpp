@@ -5,6 +5,7 @@
 #include "marketdata/State.h"
 #include "orders/DlgFlashTradeShow.h"
 #include "platform/netmoor/CommTools.h"
+#include "support/Canvas.h"
 #include "trading/TradeHelperFunctions.h"
 
 namespace {
@@ -287,11 +288,7 @@ TEST_F(FlashTest, TheOrderRowNamesTheSideWholeAndFitsInEachLanguage) {
     panel.GetClientRect(&client);
     // Its width in the font it was drawn in.
     CClientDC dc(&panel);
-    CFont font;
-    font.CreateFontIndirect(&drawn->font);
-    CFont* old = dc.SelectObject(&font);
-    const int width = dc.GetTextExtent(CString(row.row)).cx;
-    dc.SelectObject(old);
+    const int width = WidthInDrawnFont(dc, drawn->font, CString(row.row));
     EXPECT_GE(drawn->rect.left, 0);
     EXPECT_LE(drawn->rect.left + width, client.right) << "the row runs past the panel";
     PanelPicture(std::string("flash-row-") + row.name);

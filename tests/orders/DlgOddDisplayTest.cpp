@@ -11,6 +11,7 @@
 #include "platform/panelix/RivenalWnd.h"
 #include "marketdata/DataInterface.h"
 #include "shell/app/CorvaneApp.h"
+#include "support/Canvas.h"
 #include "support/WndTestKit.h"
 #include "trading/TradeStart.h"
 
@@ -297,11 +298,7 @@ TEST_F(DisplayTest, TheSidePricesReadWholeAtEveryDecimals) {
       ASSERT_NE(drawn, nullptr) << CString(price).ToUtf8() << " is not drawn";
       EXPECT_EQ(drawn->format & DT_END_ELLIPSIS, 0u) << "an elided price";
       CClientDC dc(&dlg);
-      CFont font;
-      font.CreateFontIndirect(&drawn->font);
-      CFont* old = dc.SelectObject(&font);
-      const int extent = dc.GetTextExtent(CString(price)).cx;
-      dc.SelectObject(old);
+      const int extent = WidthInDrawnFont(dc, drawn->font, CString(price));
       EXPECT_LE(extent, drawn->rect.right - drawn->rect.left) << CString(price).ToUtf8() << " is cut";
     }
   }
