@@ -1,11 +1,16 @@
 // Leaving the terminal once the order panel was floated by F12, the chart clicked, and the panel
-// docked by F12 again, on a real X display under a window manager: by the System menu's exit and by
-// the title bar's close button with its question answered, the program ends with status 0 (a
+// docked by F12 again, on a real X display under a window manager: by the System menu's exit, by
+// the title bar's close button with its leave question answered, and by the exit of the tray
+// icon's menu (on a notification area of the test's own), the program ends with status 0 (a
 // teardown that touched the view's dock host after the view had gone crashed it here).
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <memory>
 #include <string>
 
+#include "TrayHost.h"
 #include "XrealKit.h"
 
 namespace xreal {
@@ -13,7 +18,7 @@ namespace {
 
 constexpr int kExitPeriodListId = 5105;  // a chart's period list, above its drawing
 
-enum class ExitRoad { kMenu, kCloseButton };
+enum class ExitRoad { kMenu, kCloseButton, kTray };
 
 class ExitRoadsXreal : public XrealTest, public ::testing::WithParamInterface<ExitRoad> {
  protected:
@@ -42,6 +47,13 @@ class ExitRoadsXreal : public XrealTest, public ::testing::WithParamInterface<Ex
 
 TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
   ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
+  // The tray is there before the program starts, as a panel is on a desktop.
+  std::unique_ptr<TrayHost> tray;
+  if (GetParam() == ExitRoad::kTray) {
+    tray = std::make_unique<TrayHost>(X().Name(), QRect(X().Width() - 40, X().Height() - 40, 32, 32));
+    std::string why;
+    ASSERT_TRUE(tray->Start(&why)) << why;
+  }
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_TRUE(WaitPanel(false)) << "the order panel is not docked at the start";
   X().Key("F12");
@@ -53,17 +65,41 @@ TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
 
   if (GetParam() == ExitRoad::kMenu) {
     ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
-  } else {
+  } else if (GetParam() == ExitRoad::kCloseButton) {
     ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+  } else {
+    std::optional<QRect> icon;
+    for (const auto until = std::chrono::steady_clock::now() + testwait::Budget(20s);
+         !(icon = tray->IconArea()) && std::chrono::steady_clock::now() < until;)
+      Term().Layout();  // the program's answer paces the watch
+    ASSERT_TRUE(icon) << "the program put no icon into the tray";
+    // The icon's menu opens by the right button; its exit asks nothing more.
+    X().Click(icon->center(), 3);
+    // Its entries are drawn by the program (a picture and a word each), the exit the last of them.
+    std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
+      return now.popups.size() == 1 && now.popups[0].toObject()["items"].toArray().size() >= 2;
+    }, 20s);
+    ASSERT_TRUE(l) << "the tray icon's menu did not open";
+    Term().Shot("tray-menu");
+    const QJsonObject menu = l->popups[0].toObject();
+    const QJsonObject exit = menu["items"].toArray().last().toObject()["rect"].toObject();
+    const std::optional<QPoint> origin = X().Origin(menu["xid"].toString().toULong());
+    ASSERT_TRUE(origin);
+    X().Click(*origin + QPoint(exit["x"].toInt() + exit["w"].toInt() / 2, exit["y"].toInt() + exit["h"].toInt() / 2));
   }
   const std::optional<int> status = Term().Process().WaitExit(60s);
   ASSERT_TRUE(status.has_value()) << "the program still runs after the exit";
   EXPECT_EQ(*status, 0) << "the program ended by signal " << (*status > 128 ? *status - 128 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, ExitRoadsXreal, ::testing::Values(ExitRoad::kMenu, ExitRoad::kCloseButton),
+INSTANTIATE_TEST_SUITE_P(Roads, ExitRoadsXreal, ::testing::Values(ExitRoad::kMenu, ExitRoad::kCloseButton, ExitRoad::kTray),
                          [](const ::testing::TestParamInfo<ExitRoad>& info) {
-                           return std::string(info.param == ExitRoad::kMenu ? "SystemMenu" : "TitleBarClose");
+                           switch (info.param) {
+                             case ExitRoad::kMenu: return std::string("SystemMenu");
+                             case ExitRoad::kCloseButton: return std::string("TitleBarClose");
+                             case ExitRoad::kTray: break;
+                           }
+                           return std::string("TrayMenu");
                          });
 
 }  // namespace
