@@ -20,7 +20,8 @@ constexpr int kExitPeriodListId = 5105;  // a chart's period list, above its dra
 
 enum class ExitRoad { kMenu, kCloseButton, kTray };
 
-class ExitRoadsXreal : public XrealTest, public ::testing::WithParamInterface<ExitRoad> {
+// The order panel floated by F12, the chart clicked, and the panel docked by F12 again.
+class FloatAndDock : public XrealTest {
  protected:
   // Whether the order panel lies in a window of its own, settled on the screen.
   std::optional<UiLayout> WaitPanel(bool floating) {
@@ -43,7 +44,18 @@ class ExitRoadsXreal : public XrealTest, public ::testing::WithParamInterface<Ex
     X().Click(*at + QPoint(0, 200));
     ASSERT_TRUE(WaitInputTaken());
   }
+  void FloatAndDockByF12() {
+    ASSERT_TRUE(WaitPanel(false)) << "the order panel is not docked at the start";
+    X().Key("F12");
+    ASSERT_TRUE(WaitPanel(true)) << "F12 did not float the panel";
+    ASSERT_NO_FATAL_FAILURE(ClickIntoChart());
+    X().Key("F12");
+    ASSERT_TRUE(WaitPanel(false)) << "F12 did not dock the panel again";
+    Term().Shot("docked-again");
+  }
 };
+
+class ExitRoadsXreal : public FloatAndDock, public ::testing::WithParamInterface<ExitRoad> {};
 
 TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
   ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
@@ -55,13 +67,7 @@ TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
     ASSERT_TRUE(tray->Start(&why)) << why;
   }
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  ASSERT_TRUE(WaitPanel(false)) << "the order panel is not docked at the start";
-  X().Key("F12");
-  ASSERT_TRUE(WaitPanel(true)) << "F12 did not float the panel";
-  ASSERT_NO_FATAL_FAILURE(ClickIntoChart());
-  X().Key("F12");
-  ASSERT_TRUE(WaitPanel(false)) << "F12 did not dock the panel again";
-  Term().Shot("docked-again");
+  ASSERT_NO_FATAL_FAILURE(FloatAndDockByF12());
 
   if (GetParam() == ExitRoad::kMenu) {
     ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
@@ -100,6 +106,59 @@ INSTANTIATE_TEST_SUITE_P(Roads, ExitRoadsXreal, ::testing::Values(ExitRoad::kMen
                              case ExitRoad::kTray: break;
                            }
                            return std::string("TrayMenu");
+                         });
+
+// The broker's connection breaks after the float and the dock: the terminal goes back to its login
+// window (the frame hidden, its pages kept). From there the user leaves at once by the login
+// window's close, or logs in again and leaves by the System menu: either way the program ends with
+// status 0.
+enum class AfterReLogin { kCloseLoginWindow, kLogInAgainThenMenu };
+
+class ExitAfterReLoginXreal : public FloatAndDock, public ::testing::WithParamInterface<AfterReLogin> {
+ protected:
+  std::optional<std::vector<std::string>> BrokerProgramArgs() const override {
+    return std::vector<std::string>{"--seed", "11"};
+  }
+  // The login window back, its button ready, the frame gone from the screen.
+  std::optional<UiLayout> WaitLoginBack() {
+    return Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* login = now.ByHwnd(loginHwnd_);
+      const UiWindow* button = now.Control(loginHwnd_, kLoginButtonId);
+      const UiWindow* frame = now.ByHwnd(frameHwnd_);
+      return login && login->Visible() && button && button->Visible() && button->Enabled() && OnScreen(login->Xid()) &&
+             (!frame || !frame->Visible());
+    }, 60s);
+  }
+};
+
+TEST_P(ExitAfterReLoginXreal, TheProgramEndsWithStatusZero) {
+  ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(FloatAndDockByF12());
+  BrkProgram().Kill();
+  ASSERT_TRUE(WaitLoginBack()) << "the login window did not come back when the broker went away";
+  Term().Shot("login-again");
+  if (GetParam() == AfterReLogin::kCloseLoginWindow) {
+    // The login window's Escape is its cancel: the program ends.
+    X().Key("Escape");
+  } else {
+    std::string why;
+    ASSERT_TRUE(BrkProgram().Start(&why)) << why;
+    ASSERT_NO_FATAL_FAILURE(TypePassword("demo123"));
+    X().Key("Return");
+    ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not come back";
+    ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
+  }
+  const std::optional<int> status = Term().Process().WaitExit(60s);
+  ASSERT_TRUE(status.has_value()) << "the program still runs after the exit";
+  EXPECT_EQ(*status, 0) << "the program ended by signal " << (*status > 128 ? *status - 128 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ExitAfterReLoginXreal,
+                         ::testing::Values(AfterReLogin::kCloseLoginWindow, AfterReLogin::kLogInAgainThenMenu),
+                         [](const ::testing::TestParamInfo<AfterReLogin>& info) {
+                           return std::string(info.param == AfterReLogin::kCloseLoginWindow ? "LoginWindowClosed"
+                                                                                            : "LoggedInAgainThenMenu");
                          });
 
 }  // namespace
