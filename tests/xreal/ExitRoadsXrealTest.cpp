@@ -1,8 +1,9 @@
 // Leaving the terminal once the order panel was floated by F12, the chart clicked, and the panel
 // docked by F12 again, on a real X display under a window manager: by the System menu's exit, by
-// the title bar's close button with its leave question answered, and by the exit of the tray
-// icon's menu (on a notification area of the test's own), the program ends with status 0 (a
-// teardown that touched the view's dock host after the view had gone crashed it here).
+// the title bar's close button and by the window manager's close, each with its leave question
+// answered, and by the exit of the tray icon's menu (on a notification area of the test's own),
+// the program ends with status 0 (a teardown that touched the view's dock host after the view had
+// gone crashed it here).
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kExitPeriodListId = 5105;  // a chart's period list, above its drawing
 
-enum class ExitRoad { kMenu, kCloseButton, kTray };
+enum class ExitRoad { kMenu, kCloseButton, kWindowManagerClose, kTray };
 
 // The order panel floated by F12, the chart clicked, and the panel docked by F12 again.
 class FloatAndDock : public XrealTest {
@@ -73,6 +74,20 @@ TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
     ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
   } else if (GetParam() == ExitRoad::kCloseButton) {
     ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+  } else if (GetParam() == ExitRoad::kWindowManagerClose) {
+    // The window manager's close (Alt+F4) asks the same leave question; its OK by the keys.
+    constexpr int kOk = 1, kCancel = 2;
+    X().Chord("Alt_L", "F4");
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* ok = now.Find([&](const UiWindow& w) {
+        return w.Id() == kOk && w.Visible() && w.Child() && now.Control(w.Parent(), kCancel) != nullptr;
+      });
+      const UiWindow* box = ok ? now.ByHwnd(ok->Parent()) : nullptr;
+      return box && box->Hwnd() != frameHwnd_ && box->Xid() && X().KeyboardFocusRelated(box->Xid());
+    }, 20s);
+    ASSERT_TRUE(l) << "the window manager's close asked nothing";
+    Term().Shot("leave-question");
+    X().Key("Return");
   } else {
     std::optional<QRect> icon;
     for (const auto until = std::chrono::steady_clock::now() + testwait::Budget(20s);
@@ -98,11 +113,13 @@ TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
   EXPECT_EQ(*status, 0) << "the program ended by signal " << (*status > 128 ? *status - 128 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, ExitRoadsXreal, ::testing::Values(ExitRoad::kMenu, ExitRoad::kCloseButton, ExitRoad::kTray),
+INSTANTIATE_TEST_SUITE_P(Roads, ExitRoadsXreal, ::testing::Values(ExitRoad::kMenu, ExitRoad::kCloseButton, ExitRoad::kWindowManagerClose,
+                                                           ExitRoad::kTray),
                          [](const ::testing::TestParamInfo<ExitRoad>& info) {
                            switch (info.param) {
                              case ExitRoad::kMenu: return std::string("SystemMenu");
                              case ExitRoad::kCloseButton: return std::string("TitleBarClose");
+                             case ExitRoad::kWindowManagerClose: return std::string("WindowManagerClose");
                              case ExitRoad::kTray: break;
                            }
                            return std::string("TrayMenu");
