@@ -75,19 +75,27 @@ TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
   } else if (GetParam() == ExitRoad::kCloseButton) {
     ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
   } else if (GetParam() == ExitRoad::kWindowManagerClose) {
-    // The window manager's close (Alt+F4) asks the same leave question; its OK by the keys.
+    // The window manager's close (Alt+F4) asks the same leave question (titled 退出); its OK by the
+    // pointer.
     constexpr int kOk = 1, kCancel = 2;
     X().Chord("Alt_L", "F4");
-    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
-      const UiWindow* ok = now.Find([&](const UiWindow& w) {
-        return w.Id() == kOk && w.Visible() && w.Child() && now.Control(w.Parent(), kCancel) != nullptr;
+    const auto ok = [&](const UiLayout& now) {
+      return now.Find([&](const UiWindow& w) {
+        const UiWindow* box = w.Id() == kOk && w.Visible() && w.Child() ? now.ByHwnd(w.Parent()) : nullptr;
+        const UiWindow* cancel = box ? now.Control(w.Parent(), kCancel) : nullptr;
+        return box && box->Hwnd() != frameHwnd_ && box->Text() == QStringLiteral("退出") && cancel && cancel->Visible() &&
+               box->Xid() && OnScreen(box->Xid());
       });
-      const UiWindow* box = ok ? now.ByHwnd(ok->Parent()) : nullptr;
-      return box && box->Hwnd() != frameHwnd_ && box->Xid() && X().KeyboardFocusRelated(box->Xid());
-    }, 20s);
+    };
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return ok(now) != nullptr; }, 20s);
     ASSERT_TRUE(l) << "the window manager's close asked nothing";
-    Term().Shot("leave-question");
-    X().Key("Return");
+    // A click on a box the window manager is still placing can miss it: the user clicks again.
+    for (int attempt = 0; attempt < 3 && l && ok(*l); ++attempt, l = Term().Layout()) {
+      const std::optional<QPoint> at = Term().Centre(*ok(*l));
+      ASSERT_TRUE(at);
+      X().Click(*at);
+      if (Term().Process().WaitExit(15s).has_value()) break;
+    }
   } else {
     std::optional<QRect> icon;
     for (const auto until = std::chrono::steady_clock::now() + testwait::Budget(20s);
