@@ -1,11 +1,17 @@
 // Leaving the terminal once the order panel was floated by F12, the chart clicked, and the panel
-// docked by F12 again, on a real X display under a window manager: by the System menu's exit and by
-// the title bar's close button with its question answered, the program ends with status 0 (a
-// teardown that touched the view's dock host after the view had gone crashed it here).
+// docked by F12 again, on a real X display under a window manager: by the System menu's exit, by
+// the title bar's close button and by the window manager's close, each with its leave question
+// answered, and by the exit of the tray icon's menu (on a notification area of the test's own),
+// the program ends with status 0 (a teardown that touched the view's dock host after the view had
+// gone crashed it here).
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <memory>
 #include <string>
 
+#include "TrayHost.h"
 #include "XrealKit.h"
 
 namespace xreal {
@@ -13,9 +19,10 @@ namespace {
 
 constexpr int kExitPeriodListId = 5105;  // a chart's period list, above its drawing
 
-enum class ExitRoad { kMenu, kCloseButton };
+enum class ExitRoad { kMenu, kCloseButton, kWindowManagerClose, kTray };
 
-class ExitRoadsXreal : public XrealTest, public ::testing::WithParamInterface<ExitRoad> {
+// The order panel floated by F12, the chart clicked, and the panel docked by F12 again.
+class FloatAndDock : public XrealTest {
  protected:
   // Whether the order panel lies in a window of its own, settled on the screen.
   std::optional<UiLayout> WaitPanel(bool floating) {
@@ -38,32 +45,145 @@ class ExitRoadsXreal : public XrealTest, public ::testing::WithParamInterface<Ex
     X().Click(*at + QPoint(0, 200));
     ASSERT_TRUE(WaitInputTaken());
   }
+  void FloatAndDockByF12() {
+    ASSERT_TRUE(WaitPanel(false)) << "the order panel is not docked at the start";
+    X().Key("F12");
+    ASSERT_TRUE(WaitPanel(true)) << "F12 did not float the panel";
+    ASSERT_NO_FATAL_FAILURE(ClickIntoChart());
+    X().Key("F12");
+    ASSERT_TRUE(WaitPanel(false)) << "F12 did not dock the panel again";
+    Term().Shot("docked-again");
+  }
 };
+
+class ExitRoadsXreal : public FloatAndDock, public ::testing::WithParamInterface<ExitRoad> {};
 
 TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
   ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
+  // The tray is there before the program starts, as a panel is on a desktop.
+  std::unique_ptr<TrayHost> tray;
+  if (GetParam() == ExitRoad::kTray) {
+    tray = std::make_unique<TrayHost>(X().Name(), QRect(X().Width() - 40, X().Height() - 40, 32, 32));
+    std::string why;
+    ASSERT_TRUE(tray->Start(&why)) << why;
+  }
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
-  ASSERT_TRUE(WaitPanel(false)) << "the order panel is not docked at the start";
-  X().Key("F12");
-  ASSERT_TRUE(WaitPanel(true)) << "F12 did not float the panel";
-  ASSERT_NO_FATAL_FAILURE(ClickIntoChart());
-  X().Key("F12");
-  ASSERT_TRUE(WaitPanel(false)) << "F12 did not dock the panel again";
-  Term().Shot("docked-again");
+  ASSERT_NO_FATAL_FAILURE(FloatAndDockByF12());
 
   if (GetParam() == ExitRoad::kMenu) {
     ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
-  } else {
+  } else if (GetParam() == ExitRoad::kCloseButton) {
     ASSERT_NO_FATAL_FAILURE(ExitWithThePointer());
+  } else if (GetParam() == ExitRoad::kWindowManagerClose) {
+    // The window manager's close (Alt+F4) asks the same leave question (titled 退出); its OK by the
+    // pointer.
+    constexpr int kOk = 1, kCancel = 2;
+    X().Chord("Alt_L", "F4");
+    const auto ok = [&](const UiLayout& now) {
+      return now.Find([&](const UiWindow& w) {
+        const UiWindow* box = w.Id() == kOk && w.Visible() && w.Child() ? now.ByHwnd(w.Parent()) : nullptr;
+        const UiWindow* cancel = box ? now.Control(w.Parent(), kCancel) : nullptr;
+        return box && box->Hwnd() != frameHwnd_ && box->Text() == QStringLiteral("退出") && cancel && cancel->Visible() &&
+               box->Xid() && OnScreen(box->Xid());
+      });
+    };
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return ok(now) != nullptr; }, 20s);
+    ASSERT_TRUE(l) << "the window manager's close asked nothing";
+    // A click on a box the window manager is still placing can miss it: the user clicks again.
+    for (int attempt = 0; attempt < 3 && l && ok(*l); ++attempt, l = Term().Layout()) {
+      const std::optional<QPoint> at = Term().Centre(*ok(*l));
+      ASSERT_TRUE(at);
+      X().Click(*at);
+      if (Term().Process().WaitExit(15s).has_value()) break;
+    }
+  } else {
+    std::optional<QRect> icon;
+    for (const auto until = std::chrono::steady_clock::now() + testwait::Budget(20s);
+         !(icon = tray->IconArea()) && std::chrono::steady_clock::now() < until;)
+      Term().Layout();  // the program's answer paces the watch
+    ASSERT_TRUE(icon) << "the program put no icon into the tray";
+    // The icon's menu opens by the right button; its exit asks nothing more.
+    X().Click(icon->center(), 3);
+    // Its entries are drawn by the program (a picture and a word each), the exit the last of them.
+    std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) {
+      return now.popups.size() == 1 && now.popups[0].toObject()["items"].toArray().size() >= 2;
+    }, 20s);
+    ASSERT_TRUE(l) << "the tray icon's menu did not open";
+    Term().Shot("tray-menu");
+    const QJsonObject menu = l->popups[0].toObject();
+    const QJsonObject exit = menu["items"].toArray().last().toObject()["rect"].toObject();
+    const std::optional<QPoint> origin = X().Origin(menu["xid"].toString().toULong());
+    ASSERT_TRUE(origin);
+    X().Click(*origin + QPoint(exit["x"].toInt() + exit["w"].toInt() / 2, exit["y"].toInt() + exit["h"].toInt() / 2));
   }
   const std::optional<int> status = Term().Process().WaitExit(60s);
   ASSERT_TRUE(status.has_value()) << "the program still runs after the exit";
   EXPECT_EQ(*status, 0) << "the program ended by signal " << (*status > 128 ? *status - 128 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, ExitRoadsXreal, ::testing::Values(ExitRoad::kMenu, ExitRoad::kCloseButton),
+INSTANTIATE_TEST_SUITE_P(Roads, ExitRoadsXreal, ::testing::Values(ExitRoad::kMenu, ExitRoad::kCloseButton, ExitRoad::kWindowManagerClose,
+                                                           ExitRoad::kTray),
                          [](const ::testing::TestParamInfo<ExitRoad>& info) {
-                           return std::string(info.param == ExitRoad::kMenu ? "SystemMenu" : "TitleBarClose");
+                           switch (info.param) {
+                             case ExitRoad::kMenu: return std::string("SystemMenu");
+                             case ExitRoad::kCloseButton: return std::string("TitleBarClose");
+                             case ExitRoad::kWindowManagerClose: return std::string("WindowManagerClose");
+                             case ExitRoad::kTray: break;
+                           }
+                           return std::string("TrayMenu");
+                         });
+
+// The broker's connection breaks after the float and the dock: the terminal goes back to its login
+// window (the frame hidden, its pages kept). From there the user leaves at once by the login
+// window's close, or logs in again and leaves by the System menu: either way the program ends with
+// status 0.
+enum class AfterReLogin { kCloseLoginWindow, kLogInAgainThenMenu };
+
+class ExitAfterReLoginXreal : public FloatAndDock, public ::testing::WithParamInterface<AfterReLogin> {
+ protected:
+  std::optional<std::vector<std::string>> BrokerProgramArgs() const override {
+    return std::vector<std::string>{"--seed", "11"};
+  }
+  // The login window back, its button ready, the frame gone from the screen.
+  std::optional<UiLayout> WaitLoginBack() {
+    return Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* login = now.ByHwnd(loginHwnd_);
+      const UiWindow* button = now.Control(loginHwnd_, kLoginButtonId);
+      const UiWindow* frame = now.ByHwnd(frameHwnd_);
+      return login && login->Visible() && button && button->Visible() && button->Enabled() && OnScreen(login->Xid()) &&
+             (!frame || !frame->Visible());
+    }, 60s);
+  }
+};
+
+TEST_P(ExitAfterReLoginXreal, TheProgramEndsWithStatusZero) {
+  ASSERT_TRUE(StartWindowManager()) << "no window manager (openbox) on this machine";
+  ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
+  ASSERT_NO_FATAL_FAILURE(FloatAndDockByF12());
+  BrkProgram().Kill();
+  ASSERT_TRUE(WaitLoginBack()) << "the login window did not come back when the broker went away";
+  Term().Shot("login-again");
+  if (GetParam() == AfterReLogin::kCloseLoginWindow) {
+    // The login window's Escape is its cancel: the program ends.
+    X().Key("Escape");
+  } else {
+    std::string why;
+    ASSERT_TRUE(BrkProgram().Start(&why)) << why;
+    ASSERT_NO_FATAL_FAILURE(TypePassword("demo123"));
+    X().Key("Return");
+    ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not come back";
+    ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
+  }
+  const std::optional<int> status = Term().Process().WaitExit(60s);
+  ASSERT_TRUE(status.has_value()) << "the program still runs after the exit";
+  EXPECT_EQ(*status, 0) << "the program ended by signal " << (*status > 128 ? *status - 128 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ExitAfterReLoginXreal,
+                         ::testing::Values(AfterReLogin::kCloseLoginWindow, AfterReLogin::kLogInAgainThenMenu),
+                         [](const ::testing::TestParamInfo<AfterReLogin>& info) {
+                           return std::string(info.param == AfterReLogin::kCloseLoginWindow ? "LoginWindowClosed"
+                                                                                            : "LoggedInAgainThenMenu");
                          });
 
 }  // namespace
