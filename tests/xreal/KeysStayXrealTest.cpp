@@ -882,8 +882,8 @@ TEST_P(KeysStayXreal, TabWalksThePendingOrderForm) {
                                       kStayOrderPriceId, kLots}));
 }
 
-// The trade settings' lots tab: Tab goes from the fixed-lots box to the dialog's OK, Cancel and
-// defaults buttons, the tab's two radios and back to the box; Space on a radio chooses it.
+// The trade settings' lots tab: Tab goes from the fixed-lots box to the tab strip, the dialog's OK,
+// Cancel and defaults buttons, the tab's two radios and back to the box; Space on a radio chooses it.
 TEST_P(KeysStayXreal, TabWalksTheTradeSettingsLotsTab) {
   constexpr int kTabBar = 12001, kLastRadio = 4055, kFixedRadio = 4056, kLotsBox = 4057;
   constexpr int kOk = 4058, kCancel = 4059, kRestore = 4060;
@@ -911,15 +911,15 @@ TEST_P(KeysStayXreal, TabWalksTheTradeSettingsLotsTab) {
   const auto focused = [&](const UiLayout& now) {
     for (const UiWindow* w = now.ByHwnd(now.focus); w; w = now.ByHwnd(w->Parent()))
       if (const int id = w->Id(); id == kLastRadio || id == kFixedRadio || id == kLotsBox || id == kOk || id == kCancel ||
-                                  id == kRestore)
+                                  id == kRestore || id == kTabBar)
         return id;
     return 0;
   };
-  const std::vector<int> walked = WalkByTab(kLotsBox, 6, focused);
+  const std::vector<int> walked = WalkByTab(kLotsBox, 7, focused);
   Term().Shot("tab-trade-settings");
-  EXPECT_EQ(walked, (std::vector<int>{kOk, kCancel, kRestore, kLastRadio, kFixedRadio, kLotsBox}));
+  EXPECT_EQ(walked, (std::vector<int>{kTabBar, kOk, kCancel, kRestore, kLastRadio, kFixedRadio, kLotsBox}));
   // Back on the first radio, Space chooses the last trade's lots: the fixed lots' mark goes.
-  for (int i = 0; i < 4; ++i) X().Key("Tab");
+  for (int i = 0; i < 5; ++i) X().Key("Tab");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return focused(now) == kLastRadio; }, 10s));
   const auto mark = [&] { return X().Screen().copy(QRect(*fixed - QPoint(14, 8), QSize(28, 16))); };
   const QImage chosen = mark();

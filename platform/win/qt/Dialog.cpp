@@ -75,7 +75,9 @@ class DialogNative : public NativeWindow {
   UINT defId = 0;
   HFONT ownFont = nullptr;
   QEventLoop* loop = nullptr;  // the modal loop running for this dialog
+  bool ranModal = false;       // shown by DoModal: its owner was held disabled while it showed
   bool InModalLoop() const override { return loop != nullptr; }
+  bool RanModal() const override { return ranModal; }
 };
 
 DialogNative* DialogOf(HWND h) { return NativeAs<DialogNative>(h); }
@@ -207,6 +209,7 @@ INT_PTR CDialog::DoModal() {
     QEventLoop loop;
     if (DialogNative* d = DialogOf(self); d && !state->ended) {
       d->loop = &loop;
+      d->ranModal = true;
       loop.exec(QEventLoop::DialogExec);
       if (DialogNative* still = DialogOf(self)) still->loop = nullptr;
     }

@@ -265,10 +265,13 @@ void CInputRouter::PassActivation(HWND gone) {
     QWidget* top = c->widget->window();
     return top->isVisible() && top->isEnabled() && !IsIconic(GetAncestorWindow(c->hwnd));
   };
-  // The window of the program that was active before it, when it is still on the screen (a dialog
-  // opened from the floating order panel gives the keyboard back to the panel, not to the frame that
-  // owns the dialog); else its owner; else the main window.
-  NativeWindow* next = LastActiveShown([gone](NativeWindow* c) { return c->hwnd == gone || c->OwnedBy(gone); });
+  // A modal dialog ending gives the keyboard back to the owner its loop held disabled, as a desktop
+  // dialog does, whatever window was active before it. Any other window gives it to the window of
+  // the program that was active before it, when it is still on the screen (a dialog opened from the
+  // floating order panel gives the keyboard back to the panel, not to the frame that owns the
+  // dialog); else to its owner; else to the main window.
+  NativeWindow* next = n && (n->InModalLoop() || n->RanModal()) ? nullptr
+                                             : LastActiveShown([gone](NativeWindow* c) { return c->hwnd == gone || c->OwnedBy(gone); });
   if (!takes(next)) next = n ? N(GetAncestorWindow(n->parent)) : nullptr;
   if (!takes(next)) {
     CWnd* main = AfxGetMainWnd();

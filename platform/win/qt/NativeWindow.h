@@ -147,6 +147,8 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   virtual void ScrollInfoChanged(int bar) {}
   // A dialog whose modal loop runs (DoModal has not returned).
   virtual bool InModalLoop() const { return false; }
+  // A dialog shown by DoModal, its loop running or ended.
+  virtual bool RanModal() const { return false; }
 
   // IMessageTarget: every message of the handle; the attached CWnd first.
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
