@@ -8,6 +8,7 @@
 #include "chartwnd/VirtualScreen.h"
 #include "core/CommonHelpers.h"
 #include "core/LangPublic.h"
+#include "core/PublicDraw.h"
 #include "marketdata/MarketHelpers.h"
 #include "marketdata/PriceHelpers.h"
 
@@ -238,7 +239,8 @@ void CMarketWnd::Draw(int layer, CDC* dc) {
     dc->DrawText(m_rows[i].label, &lr, DT_SINGLELINE | DT_VCENTER);
     dc->SelectObject(&valueFont);
     dc->SetTextColor(m_rows[i].colour);
-    dc->DrawText(m_rows[i].value, &rc, DT_NOCLIP | DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    // Whole within its half: a smaller font where a price of many decimals needs it.
+    DrawTextFitted(dc, m_rows[i].value, rc, DT_NOCLIP | DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
   }
   dc->SelectObject(old);
 }

@@ -11,6 +11,7 @@
 #include "core/Config.h"
 #include "core/CurrentUser.h"
 #include "core/LangPublic.h"
+#include "core/PublicDraw.h"
 #include "marketdata/MarketHelpers.h"
 #include "marketdata/PriceHelpers.h"
 
@@ -35,7 +36,7 @@ void DrawWithFont(CDC* dc, int fontIndex, COLORREF colour, const CString& text, 
   font.CreateFontIndirect(&lf);
   CFont* old = dc->SelectObject(&font);
   dc->SetTextColor(colour);
-  dc->DrawText(text, &rc, format);
+  DrawTextFigureWhole(dc, text, rc, format);
   dc->SelectObject(old);
 }
 

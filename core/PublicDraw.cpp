@@ -239,6 +239,25 @@ void DrawWrappedText(CDC* dc, const CString& text, const RECT& rect) {
   }
 }
 
+bool ReadsAsFigure(const CString& text) {
+  bool digit = false;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const wchar_t c = text[i];
+    if (c >= u'0' && c <= u'9') digit = true;
+    else if (c != u'.' && c != u',' && c != u'-' && c != u'+' && c != u' ' && c != u'%') return false;
+  }
+  return digit;
+}
+
+void DrawTextFigureWhole(CDC* dc, const CString& text, CRect rect, UINT format) {
+  if (!dc) return;
+  if (!(format & DT_SINGLELINE) || !ReadsAsFigure(text)) {
+    dc->DrawText(text, &rect, format);
+    return;
+  }
+  DrawTextFitted(dc, text, rect, format & ~UINT(DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS));
+}
+
 void DrawTextFitted(CDC* dc, const CString& text, CRect rect, UINT format) {
   if (!dc) return;
   const int room = rect.Width();

@@ -63,6 +63,12 @@ void DrawCellText(const CString& text, const RECT& rect, int align, int fontNumb
 // pixels to spare at each edge (never under 6 pixels high, and then left-aligned so its first digits
 // show). The DC's font is restored.
 void DrawTextFitted(CDC* dc, const CString& text, CRect rect, UINT format);
+// True for a text that reads as a figure: at least one digit, and otherwise only signs, points,
+// commas, spaces and a per cent sign ("2359.8701171875", "-0.35%", "+12.50").
+bool ReadsAsFigure(const CString& text);
+// Draws a figure whole (fitted as DrawTextFitted does, never elided) and any other text as given:
+// a cut price reads as another price, a cut word still reads as the word.
+void DrawTextFigureWhole(CDC* dc, const CString& text, CRect rect, UINT format);
 // A solid one-pixel line from (x1, y1) to (x2, y2), end point left out; the DC's pen is
 // restored. `unused` is ignored.
 void DrawLine(CDC* dc, COLORREF color, int unused, int x1, int y1, int x2, int y2);

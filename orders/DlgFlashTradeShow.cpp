@@ -368,13 +368,15 @@ void CDlgFlashTradeShow::OrderRow(CDC* dc, int y, const std::string& symbol, BYT
                       FormatString(LanguageText(u" %s 手", u" %s 手", u" %s lots"), CRivenalWnd::FormatPrice(volume, 2)) +
                       FormatString(FormatString(u" @%%.%df", m_nDigits).GetString(), price);
   // A row wider than the space right of the picture column starts further left, never past the
-  // panel's edge.
+  // panel's edge; wider than the panel (a price of many decimals), it is drawn whole in a smaller font.
   CFont* old = dc->SelectObject(&m_fonts[0]);
   const int width = dc->GetTextExtent(row).cx;
-  dc->SelectObject(old);
   const int margin = 8;
   const int left = std::max(margin, std::min(x0, int(client.right) - margin - width));
-  DrawTextInRect(dc, row, CRect(left, y, client.right, y + 30), 0, CColorManager::GetInstance()->GetColor(112));
+  dc->SetTextColor(CColorManager::GetInstance()->GetColor(112));
+  dc->SetBkMode(TRANSPARENT);
+  DrawTextFitted(dc, row, CRect(left, y, int(client.right) - (left == margin ? margin : 0), y + 30), DT_SINGLELINE);
+  dc->SelectObject(old);
 }
 
 void CDlgFlashTradeShow::OnPaint() {

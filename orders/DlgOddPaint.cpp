@@ -285,8 +285,7 @@ void CDlgOdd::DrawTextInRect(const CString& text, const RECT& rect, COLORREF col
   CFont* old = target->SelectObject(chosen);
   target->SetTextColor(colour);
   target->SetBkMode(TRANSPARENT);
-  RECT rc = rect;
-  target->DrawText(text, &rc, left ? 0x8024 : 0x8025);
+  DrawTextFigureWhole(target, text, CRect(rect), left ? 0x8024 : 0x8025);
   target->SelectObject(old);
   if (!dc) ReleaseDC(target);
 }

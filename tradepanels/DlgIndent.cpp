@@ -17,6 +17,7 @@
 #include "core/EnvironmentFiles.h"
 #include "core/ImageHelpers.h"
 #include "core/LangPublic.h"
+#include "core/PublicDraw.h"
 #include "core/Log.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/DataInterface.h"
@@ -536,7 +537,7 @@ void CDlgIndent::DrawTextInRect(const CString& text, const RECT& rect, COLORREF 
   CRect r(rect);
   // A label's grey is the same in both styles: it keeps readable on the light style's face.
   dc->SetTextColor(ReadableTextColourAt(dc, colour, r.CenterPoint()));
-  dc->DrawText(text, &r, (alignment == 0 ? DT_CENTER : DT_LEFT) | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  DrawTextFigureWhole(dc, text, r, (alignment == 0 ? DT_CENTER : DT_LEFT) | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
   dc->SelectObject(old);
 }
 

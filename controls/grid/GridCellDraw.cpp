@@ -8,6 +8,7 @@
 #include "controls/grid/GridCellBase.h"
 #include "controls/grid/GridCtrl.h"
 #include "controls/grid/GridDefaultCell.h"
+#include "core/PublicDraw.h"
 #include "platform/win/qt/GdiObjectData.h"
 #include "platform/win/qt/SystemInfo.h"
 
@@ -313,11 +314,12 @@ BOOL CGridCellBase::Draw(CDC* dc, int row, int col, CRect rect, BOOL erase) {
     CRect part1(given.left + margin, given.top, given.left + margin + half, given.bottom);
     CRect part2(part1.right + margin, given.top, part1.right + margin + half, given.bottom);
     dc->SetTextColor(m_crSplit1);
-    dc->DrawText(first, &part1, m_nSplitFormat1);
+    DrawTextFigureWhole(dc, first, part1, m_nSplitFormat1);
     dc->SetTextColor(m_crSplit2);
-    dc->DrawText(second, &part2, m_nSplitFormat2);
+    DrawTextFigureWhole(dc, second, part2, m_nSplitFormat2);
   } else {
-    dc->DrawText(text, &rect, textFormat);
+    // A price, a change or a profit is never elided: a cut figure reads as another figure.
+    DrawTextFigureWhole(dc, text, rect, textFormat);
   }
 
   DrawTrendMark(dc, rect);

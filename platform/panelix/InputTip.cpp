@@ -126,26 +126,38 @@ void CInputTip::ShowFor(HWND box, const CString& text) {
   CInputTip& tip = *g_inputTip;
   tip.m_box = box;
   tip.SetWindowText(text);
-  CRect measured(0, 0, 400, 0);
   {
     CClientDC dc(&tip);
-    CFont* old = dc.SelectObject(CFont::FromHandle(HFONT(GetStockObject(DEFAULT_GUI_FONT))));
-    dc.DrawText(text, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    dc.SelectObject(old);
+    tip.Place(&dc);
   }
-  RECT at{};
-  ::GetWindowRect(box, &at);
-  // A few pixels beyond the measure: the last glyph of a line is never cut.
-  const int w = measured.Width() + 2 * kInputTipMargin + 6, h = measured.Height() + 2 * kInputTipMargin + 2;
-  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-  int x = std::clamp<int>(at.left, 0, std::max(0, screenW - w));
-  int y = at.bottom + 2;
-  if (y + h > screenH) y = std::max<int>(0, at.top - h - 2);
-  // Above everything by its style (topmost); shown without taking the focus from the box.
-  tip.SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   tip.Invalidate(TRUE);
   tip.SetTimer(kHideTimer, kShowMs);
   tip.SetTimer(kInputTipWatchTimer, kInputTipWatchMs);
+}
+
+void CInputTip::Place(CDC* dc) {
+  CString text;
+  GetWindowText(text);
+  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  // A few pixels beyond the measure on each side: the last glyph of a line is never cut.
+  const int spare = 2 * kInputTipMargin + 6;
+  // Words wrap at 400 pixels, or sooner on a narrow screen; a word longer than that widens the tip.
+  CRect measured(0, 0, std::max(40, std::min(400, screenW - spare)), 0);
+  CFont* old = dc->SelectObject(CFont::FromHandle(HFONT(GetStockObject(DEFAULT_GUI_FONT))));
+  dc->DrawText(text, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  dc->SelectObject(old);
+  const int w = std::min(measured.Width() + spare, screenW), h = measured.Height() + 2 * kInputTipMargin + 2;
+  RECT at{};
+  ::GetWindowRect(m_box, &at);
+  // Under its box, moved left to stay on the screen, above the box when there is no room under it.
+  const int x = std::clamp<int>(at.left, 0, std::max(0, screenW - w));
+  int y = at.bottom + 2;
+  if (y + h > screenH) y = std::max<int>(0, at.top - h - 2);
+  CRect now;
+  GetWindowRect(&now);
+  if (IsWindowVisible() && now == CRect(x, y, x + w, y + h)) return;
+  // Above everything by its style (topmost); shown without taking the focus from the box.
+  SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void CInputTip::HideFor(HWND box) {
@@ -172,8 +184,16 @@ CString CInputTip::ShownText() {
 
 void CInputTip::OnPaint() {
   CPaintDC dc(this);
+  // Measured again in the DC it is drawn in: a tip too small for its words grows (and moves to
+  // stay on the screen) before anything is drawn cut.
   CRect rc;
   GetClientRect(&rc);
+  if (::IsWindow(m_box)) {
+    const CRect before = rc;
+    Place(&dc);
+    GetClientRect(&rc);
+    if (rc != before) Invalidate(TRUE);
+  }
   CBrush back, frame;
   back.CreateSolidBrush(GetSysColor(COLOR_INFOBK));
   frame.CreateSolidBrush(GetSysColor(COLOR_INFOTEXT));

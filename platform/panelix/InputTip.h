@@ -51,5 +51,8 @@ class CInputTip : public CWnd {
 
  private:
   void OnPaint();
+  // Sizes the tip to its words in `dc` (wrapped within the screen's width) and puts it under its
+  // box, inside the screen.
+  void Place(CDC* dc);
   HWND m_box = nullptr;
 };

@@ -738,11 +738,7 @@ TEST_F(TradeWndExTest, TheHeadDrawsThePriceAndChangeWholeAtEveryDecimals) {
       const auto drawn = texts.Of(text);
       ASSERT_EQ(drawn.size(), 1u) << CString(text).ToUtf8() << " is not drawn whole";
       // The width of the text in the font it was drawn in.
-      CFont font;
-      font.CreateFontIndirect(&drawn[0].font);
-      CFont* old = canvas.dc.SelectObject(&font);
-      const int extent = canvas.dc.GetTextExtent(CString(text)).cx;
-      canvas.dc.SelectObject(old);
+      const int extent = WidthInDrawnFont(canvas.dc, drawn[0].font, CString(text));
       EXPECT_LE(extent, box.Width()) << CString(text).ToUtf8();
       // The ink: whatever differs from the panel's ground (palette 82) inside the box.
       const COLORREF ground = RGB(1, 2, 3);

@@ -374,3 +374,54 @@ TEST_F(GridCellDrawTest, PrintedFixedCellsGetARaisedBorder) {
 }
 
 }  // namespace
+
+// A price, a change or a profit in a cell too narrow for it is drawn whole in a smaller font, never
+// elided (a cut "2359.87..." reads as another price); a word keeps its ellipsis. The figures are the
+// broker's gold price 2359.87 as a single-precision float holds it (2359.8701171875), written out
+// by hand at each number of decimals a product may have.
+class GridCellFigures : public GridTestBase {};
+
+TEST_F(GridCellFigures, APriceCellIsDrawnWholeAtEveryDecimals) {
+  TestGrid g;
+  g.defaultCell.SetMargin(2);
+  g.defaultCell.SetBackClr(RGB(250, 250, 240));
+  g.defaultCell.SetTextClr(RGB(0, 0, 0));
+  CGridCell cell;
+  cell.SetGrid(&g);
+  const CRect box(0, 0, 70, 19);
+  const struct {
+    const char16_t* text;
+    bool whole;
+  } rows[] = {
+      {u"2359.87", true},         {u"2359.870117", true},   {u"2359.8701172", true},
+      {u"2359.87011719", true},   {u"2359.8701171875", true}, {u"-12.1298828125", true},
+      {u"+0.5140252113%", true},  {u"Gold spot, London fix", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(CString(row.text).ToUtf8());
+    Canvas c(80, 24, RGB(255, 0, 255));
+    std::vector<DrawTextCall> calls;
+    SetDrawTextHook([&](HDC, const DrawTextCall& call) { calls.push_back(call); });
+    cell.SetText(row.text);
+    cell.SetFormat(DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    ASSERT_TRUE(cell.Draw(&c.dc, 1, 1, box));
+    SetDrawTextHook(nullptr);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, std::u16string(row.text));
+    EXPECT_EQ((calls[0].format & DT_END_ELLIPSIS) == 0, row.whole);
+    if (!row.whole) continue;
+    // The width of the whole figure in the font it was drawn in lies inside the cell.
+    const int extent = WidthInDrawnFont(c.dc, calls[0].font, CString(row.text));
+    EXPECT_LE(extent, box.Width() - 2) << "cut at the cell's edges";
+    // The ink spans the whole figure, within the cell.
+    int left = INT_MAX, right = INT_MIN;
+    for (int y = 0; y < box.bottom; ++y)
+      for (int x = 0; x < box.right; ++x)
+        if (c.At(x, y) != RGB(250, 250, 240) && c.At(x, y) != RGB(255, 0, 255))
+          left = std::min(left, x), right = std::max(right, x);
+    ASSERT_NE(left, INT_MAX) << "nothing drawn";
+    EXPECT_GE(right - left + 1, extent - 4) << "the ink is narrower than the whole figure";
+    EXPECT_GE(left, box.left);
+    EXPECT_LT(right, box.right);
+  }
+}

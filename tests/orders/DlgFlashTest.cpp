@@ -5,6 +5,7 @@
 #include "marketdata/State.h"
 #include "orders/DlgFlashTradeShow.h"
 #include "platform/netmoor/CommTools.h"
+#include "support/Canvas.h"
 #include "trading/TradeHelperFunctions.h"
 
 namespace {
@@ -270,6 +271,8 @@ TEST_F(FlashTest, TheOrderRowNamesTheSideWholeAndFitsInEachLanguage) {
       {2, "en-buy", 1, 0.10, u"XAUUSD Buy 0.10 lots @2350.35"},
       {2, "en-sell", 2, 0.10, u"XAUUSD Sell 0.10 lots @2350.00"},
       {2, "en-long", 2, 12345.67, u"XAUUSD Sell 12345.67 lots @2350.00"},
+      // Wider than the panel in its own font: drawn whole in a smaller one.
+      {2, "en-wider-than-the-panel", 2, 123456789012.25, u"XAUUSD Sell 123456789012.25 lots @2350.00"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -283,10 +286,9 @@ TEST_F(FlashTest, TheOrderRowNamesTheSideWholeAndFitsInEachLanguage) {
     ASSERT_NE(drawn, nullptr) << "the row is not drawn whole";
     CRect client;
     panel.GetClientRect(&client);
+    // Its width in the font it was drawn in.
     CClientDC dc(&panel);
-    CFont* old = dc.SelectObject(&panel.m_fonts[0]);
-    const int width = dc.GetTextExtent(CString(row.row)).cx;
-    dc.SelectObject(old);
+    const int width = WidthInDrawnFont(dc, drawn->font, CString(row.row));
     EXPECT_GE(drawn->rect.left, 0);
     EXPECT_LE(drawn->rect.left + width, client.right) << "the row runs past the panel";
     PanelPicture(std::string("flash-row-") + row.name);

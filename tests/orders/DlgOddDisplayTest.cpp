@@ -11,6 +11,7 @@
 #include "platform/panelix/RivenalWnd.h"
 #include "marketdata/DataInterface.h"
 #include "shell/app/CorvaneApp.h"
+#include "support/Canvas.h"
 #include "support/WndTestKit.h"
 #include "trading/TradeStart.h"
 
@@ -269,6 +270,37 @@ TEST_F(DisplayTest, ThePricesTakeTheTickColour) {
     const DrawTextCall* bid = Find(calls, CRivenalWnd::FormatPrice(row.bid, 2));
     ASSERT_NE(bid, nullptr);
     EXPECT_EQ(bid->textColor, row.colour) << row.bid;
+  }
+}
+
+// The side prices read whole at every number of decimals a product may have: a figure too wide for
+// its box is drawn in a smaller font, never elided. The figures are the book's 2359.8125 / 2360.0625,
+// written out by hand.
+TEST_F(DisplayTest, TheSidePricesReadWholeAtEveryDecimals) {
+  ASSERT_TRUE(Open(1));
+  const struct {
+    int decimals;
+    const char16_t *bid, *ask;
+  } rows[] = {
+      {2, u"2359.81", u"2360.06"},
+      {6, u"2359.812500", u"2360.062500"},
+      {7, u"2359.8125000", u"2360.0625000"},
+      {8, u"2359.81250000", u"2360.06250000"},
+      {10, u"2359.8125000000", u"2360.0625000000"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.decimals);
+    dlg.m_nDigits = row.decimals;
+    Quote("XAUUSD", 2359.8125, 2360.0625);
+    const std::vector<DrawTextCall> calls = Paint();
+    for (const char16_t* price : {row.bid, row.ask}) {
+      const DrawTextCall* drawn = Find(calls, CString(price));
+      ASSERT_NE(drawn, nullptr) << CString(price).ToUtf8() << " is not drawn";
+      EXPECT_EQ(drawn->format & DT_END_ELLIPSIS, 0u) << "an elided price";
+      CClientDC dc(&dlg);
+      const int extent = WidthInDrawnFont(dc, drawn->font, CString(price));
+      EXPECT_LE(extent, drawn->rect.right - drawn->rect.left) << CString(price).ToUtf8() << " is cut";
+    }
   }
 }
 

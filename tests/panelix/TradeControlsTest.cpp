@@ -13,6 +13,7 @@
 #include "platform/panelix/TradeComboboxEx.h"
 #include "platform/panelix/TradeEdit2.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/qt/SystemInfo.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/NumberBoxKit.h"
 #include "support/WndTestKit.h"
@@ -174,6 +175,60 @@ TEST_F(TradeControlsTest, RefusedKeysAndPastesChangeNothingAndShowTheTip) {
   CInputTip::ShowFor(edit.m_hWnd, u"tip");
   combo.SetFocus();
   EXPECT_EQ(CInputTip::ShownBox(), nullptr);
+}
+
+// The tip of a box at the screen's corner stays on the screen and shows its words whole, in English
+// and in traditional Chinese: it wraps its words within the screen and moves away from the edges.
+TEST_F(TradeControlsTest, TheTipStaysOnTheScreenAndWhole) {
+  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  const char16_t* texts[] = {
+      u"Only a number from 0.00 to 0.50, at most 2 decimals",
+      u"只能輸入 0.00 至 0.50 的數字，最多 2 位小數",
+      u"Only a number from 0.00 to 99999.99, at most 2 decimals; the level lies beyond the band's edge "
+      u"of the product, so type one inside it",
+  };
+  const CRect corners[] = {CRect(screenW - 140, screenH - 60, screenW, screenH), CRect(0, 0, 140, 60),
+                           CRect(screenW - 140, 0, screenW, 60)};
+  for (const CRect& at : corners) {
+    parent.MoveWindow(at);
+    for (const char16_t* text : texts) {
+      SCOPED_TRACE(CString(text).ToUtf8());
+      std::vector<DrawTextCall> calls;
+      SetDrawTextHook([&](HDC, const DrawTextCall& call) { calls.push_back(call); });
+      CInputTip::ShowFor(edit.m_hWnd, text);
+      ASSERT_NE(CInputTip::Window(), nullptr);
+      CInputTip::Window()->UpdateWindow();
+      PumpMessages();
+      SetDrawTextHook(nullptr);
+      CRect tip, box;
+      CInputTip::Window()->GetWindowRect(&tip);
+      edit.GetWindowRect(&box);
+      EXPECT_GE(tip.left, 0);
+      EXPECT_GE(tip.top, 0);
+      EXPECT_LE(tip.right, screenW);
+      EXPECT_LE(tip.bottom, screenH);
+      CRect overlap;
+      EXPECT_FALSE(overlap.IntersectRect(tip, box)) << "the tip covers its box";
+      ASSERT_FALSE(calls.empty()) << "the tip is not drawn";
+      const DrawTextCall& drawn = calls.back();
+      EXPECT_EQ(drawn.text, std::u16string(text));
+      // Its words, wrapped at the width they are drawn in, need no more room than they are given.
+      CClientDC dc(CInputTip::Window());
+      CFont font;
+      font.CreateFontIndirect(&drawn.font);
+      CFont* old = dc.SelectObject(&font);
+      CRect need(0, 0, drawn.rect.right - drawn.rect.left, 0);
+      dc.DrawText(CString(text), &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      dc.SelectObject(old);
+      EXPECT_LE(need.Width(), drawn.rect.right - drawn.rect.left);
+      EXPECT_LE(need.Height(), drawn.rect.bottom - drawn.rect.top) << "the last line is cut";
+      CRect drawnOnScreen(drawn.rect);
+      CInputTip::Window()->ClientToScreen(&drawnOnScreen);
+      EXPECT_LE(drawnOnScreen.right, tip.right);
+      EXPECT_LE(drawnOnScreen.bottom, tip.bottom);
+    }
+  }
+  CInputTip::HideFor(nullptr);
 }
 
 TEST(InputTipRule, TakenNumbersAndTheTipsWords) {

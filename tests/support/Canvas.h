@@ -45,3 +45,13 @@ class Canvas {
   CBitmap bmp;
   CBitmap* old = nullptr;
 };
+
+// The width of `text` in the font a recorded DrawText call drew it in, measured on `dc`.
+inline int WidthInDrawnFont(CDC& dc, const LOGFONTW& drawnFont, const CString& text) {
+  CFont font;
+  font.CreateFontIndirect(&drawnFont);
+  CFont* old = dc.SelectObject(&font);
+  const int width = dc.GetTextExtent(text).cx;
+  dc.SelectObject(old);
+  return width;
+}
