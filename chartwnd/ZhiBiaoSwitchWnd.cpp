@@ -183,11 +183,19 @@ void CZhiBiaoSwitchWnd::Draw(int layer, CDC* dc) {
 }
 
 void CZhiBiaoSwitchWnd::OpenSettings() {
-  if (!g_settingDialog || g_settingDialog(m_bFirstTab ? 0 : 1) != 1) return;
+  if (!g_settingDialog) return;
+  // The dialog belongs to the strip's chart, and once it has gone the keys are on that chart,
+  // whichever window was active when the pointer pressed the cell (the floating order panel).
+  CWnd* own = FindChartViewWnd(m_pScreen);
+  const int changed = g_settingDialog(m_bFirstTab ? 0 : 1, own);
+  if (own && ::IsWindow(own->m_hWnd) && own->IsWindowVisible()) {
+    if (CWnd* top = own->GetTopLevelParent()) top->SetForegroundWindow();
+    own->SetFocus();
+  }
+  if (changed != 1) return;
   Rebuild();
   IMainViewServices* mainView = GetMainViewServices();
   if (!mainView) return;
-  CWnd* own = FindChartViewWnd(m_pScreen);
   for (CWnd* wnd : mainView->CollectBusinessWnds(2))
     if (wnd && wnd != own && wnd->m_hWnd) wnd->PostMessage(kDataChangeMessage, kFormulaChangedKind, 0);
 }

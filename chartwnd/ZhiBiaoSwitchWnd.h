@@ -19,10 +19,10 @@ struct StripItem {
   int selected = 0;
 };
 
-// Shows the indicator-bar setting dialog modally with the strip's active tab (1 = the second) and
-// answers its result (1 = changed). The formula dialogs register it; without one the cell does
-// nothing.
-using StripSettingDialog = std::function<int(int tab)>;
+// Shows the indicator-bar setting dialog modally with the strip's active tab (1 = the second),
+// over `owner` (the strip's chart), and answers its result (1 = changed). The formula dialogs
+// register it; without one the cell does nothing.
+using StripSettingDialog = std::function<int(int tab, CWnd* owner)>;
 void SetStripSettingDialog(StripSettingDialog dialog);
 
 class CZhiBiaoSwitchWnd : public CVirtualWnd {

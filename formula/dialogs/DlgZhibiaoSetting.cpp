@@ -56,9 +56,10 @@ CString DlgZhibiaoSettingText(UINT id) { return LoadTextRes(id); }
 
 void RegisterIndicatorBarSettingDialog() {
   RegisterDialogTemplate(DlgZhibiaoSettingD::kTemplateId, SettingTemplate);
-  SetStripSettingDialog([](int tab) {
+  SetStripSettingDialog([](int tab, CWnd* owner) {
     CDlgZhibiaoSetting dialog;
     dialog.m_nMode = tab == 1 ? 1 : 0;
+    dialog.m_pParentWnd = owner;
     return dialog.DoModal() == IDOK ? 1 : 0;
   });
 }
@@ -149,6 +150,20 @@ BOOL CDlgZhibiaoSetting::OnInitDialog() {
     if (CWnd* plain = GetDlgItem(int(kButtonIds[i])); plain && plain->m_hWnd != button.m_hWnd) plain->ShowWindow(SW_HIDE);
   }
   if (m_nMode == 1) m_buttons[7].ShowWindow(SW_HIDE);
+  // The skinned buttons are made after the template's boxes and lists; Tab walks the window as it
+  // reads, top to bottom and left to right: the search row, the all list, the buttons between
+  // the lists, the shown list, then the row at the bottom.
+  HWND previous = nullptr;
+  for (UINT id : {kSearchEditId, kSearchId, kAllListId, kShowAllId, kShowSelectedId, kHideSelectedId, kHideAllId,
+                  kShownListId, kRestoreId, UINT(IDOK), UINT(IDCANCEL)}) {
+    HWND control = nullptr;
+    for (std::size_t i = 0; i < kButtonIds.size(); ++i)
+      if (kButtonIds[i] == id && m_buttons[i].m_hWnd) control = m_buttons[i].m_hWnd;
+    if (!control) control = ::GetDlgItem(m_hWnd, int(id));
+    if (!control) continue;
+    if (previous) ::SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = control;
+  }
   SetModeTexts();
   PostMessage(WM_SIZE);
   return FALSE;  // the all list has the focus

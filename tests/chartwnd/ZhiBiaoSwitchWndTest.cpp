@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "ChartTestKit.h"
 #include "chartwnd/ZhiBiaoSwitchWnd.h"
 #include "controls/PngButtonKit.h"
@@ -11,6 +13,7 @@
 #include "marketdata/FormulaRegistry.h"
 #include "platform/win/qt/WndHarness.h"
 #include "support/Canvas.h"
+#include "support/WndTestKit.h"
 
 namespace {
 
@@ -284,7 +287,7 @@ TEST_F(ZhiBiaoSwitchWndTest, TheSettingsCellOpensTheDialogAndTellsTheOtherCharts
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.answer << " " << c.firstTab);
     int told = -1;
-    SetStripSettingDialog([&](int tab) { return told = tab, c.answer; });
+    SetStripSettingDialog([&](int tab, CWnd*) { return told = tab, c.answer; });
     CZhiBiaoSwitchWnd& w = MakeStrip(0);
     w.m_bFirstTab = c.firstTab;
     w.Rebuild();
@@ -332,6 +335,46 @@ TEST_F(ZhiBiaoSwitchWndTest, TheSettingsCellRunsTheSettingDialog) {
   EXPECT_EQ(mode, 0);
   EXPECT_TRUE(registry.FindFormula(u"DMI")->isCommon);
   EXPECT_TRUE(has("DMI")) << "the strip lists it after the dialog's OK";
+}
+
+// Pressed while another window of the program has the keys (the floating order panel), the
+// settings open over the strip's chart, and however they close the keys are then on the chart.
+TEST_F(ZhiBiaoSwitchWndTest, TheSettingsBelongToTheChartAndLeaveTheKeysOnIt) {
+  RegisterIndicatorBarSettingDialog();
+  CWnd panel, box;
+  ASSERT_TRUE(panel.CreateEx(0, nullptr, u"panel", WS_POPUP | WS_VISIBLE, 820, 100, 200, 120, nullptr, 0));
+  ASSERT_TRUE(box.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, panel.m_hWnd, 7));
+  const struct {
+    const char* how;
+    std::function<void(CDialog&)> close;
+  } cases[] = {
+      {"OK", [](CDialog& d) { d.EndDialog(IDOK); }},
+      {"Cancel", [](CDialog& d) { d.EndDialog(IDCANCEL); }},
+      {"Escape", [](CDialog& d) { input::Key(::GetFocus() ? ::GetFocus() : d.m_hWnd, Qt::Key_Escape); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    panel.SetForegroundWindow();
+    box.SetFocus();
+    PumpMessages();
+    ASSERT_EQ(::GetFocus(), box.m_hWnd);
+    HWND owner = nullptr;
+    CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+      owner = ::GetParent(d.m_hWnd);
+      c.close(d);
+      PumpMessages();
+      return d.IsModalLoopRunning() ? (d.EndDialog(IDCANCEL), IDCANCEL) : IDCANCEL;
+    });
+    CZhiBiaoSwitchWnd& w = MakeStrip(0);
+    w.Rebuild();
+    Paint();
+    w.OnLButtonDown(w.m_rcSettings.left + 5, 5);
+    PumpMessages();
+    CDialog::SetModalAnswerer(nullptr);
+    EXPECT_EQ(owner, view.m_hWnd) << "the settings do not belong to the chart";
+    EXPECT_EQ(::GetFocus(), view.m_hWnd) << "the keys are not on the chart after the settings";
+  }
+  panel.DestroyWindow();
 }
 
 TEST_F(ZhiBiaoSwitchWndTest, Pictures) {

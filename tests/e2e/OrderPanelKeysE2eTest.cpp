@@ -1,12 +1,17 @@
 // The order panel by the keyboard: Tab walks its controls docked and floating, round and back,
 // whatever control holds the keys (a list, a tab strip, a skin button); after F12 floats or docks
 // it, or its floating window's close puts it away, the keys are on a window that takes them and
-// the hot keys act there.
+// the hot keys act there; the chart's indicator settings opened over the floating panel leave the
+// keys on the chart.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ChartE2eKit.h"
 #include "E2eHarness.h"
+#include "chartview/KLineView.h"
+#include "chartwnd/ZhiBiaoSwitchWnd.h"
+#include "formula/dialogs/DlgZhibiaoSetting.h"
 #include "quoteboard/DLGKeyAngel.h"
 #include "shell/app/CorvaneApp.h"
 #include "shell/frame/MainFrame.h"
@@ -138,6 +143,51 @@ TEST_F(OrderPanelKeysE2e, TabWalksThePanelDockedAndFloatingAndItsMovesLeaveTheKe
   ASSERT_TRUE(page && page->m_hWnd);
   EXPECT_TRUE(t.RunUntil([&] { return ::GetFocus() == page->m_hWnd || ::IsChild(page->m_hWnd, ::GetFocus()); }, 10s))
       << "closed, the keys are not on the page";
+  EXPECT_EQ(::GetActiveWindow(), frame->m_hWnd);
+}
+
+// The chart's indicator strip pressed while the floating panel has the keys: its settings open
+// over the chart, and once Escape has closed them the keys are on the chart, not the panel.
+TEST_F(OrderPanelKeysE2e, TheStripsSettingsOverTheFloatingPanelLeaveTheKeysOnTheChart) {
+  StartTerminal();
+  ASSERT_TRUE(LogIn(u"80001", u"demo123"));
+  TerminalRun& t = Terminal();
+  CMainFrame* frame = t.Frame();
+  CPaneManager& host = frame->GetMainView()->m_wndPaneManager;
+  CDragWnd& floating = GetPaneDragController()->m_floatWnd;
+  CDlgIndent* panel = nullptr;
+  ASSERT_TRUE(t.RunUntil([&] {
+    panel = KeysPanel();
+    return panel && panel->m_hWnd && host.GetContent() == panel->m_hWnd && panel->IsWindowVisible();
+  }));
+  const HWND list = panel->m_gridPositions.m_hWnd;
+  ::SetFocus(list);
+  input::Key(list, Qt::Key_F12);
+  ASSERT_TRUE(t.RunUntil([&] { return host.GetState() == CPaneManager::kStateFloating && floating.IsWindowVisible(); }));
+  ASSERT_TRUE(t.RunUntil([&] { return ::GetFocus() == list; }, 10s)) << "floated, the keys are not on its list";
+  CKLineView* chart = DefaultPageChart(frame->GetMainView());
+  ASSERT_NE(chart, nullptr);
+  CZhiBiaoSwitchWnd* strip = chart->GetSwitchWnd();
+  ASSERT_NE(strip, nullptr);
+  bool opened = false;
+  HWND owner = nullptr;
+  CDialog::SetModalAnswerer([&](CDialog& d) -> INT_PTR {
+    if (!dynamic_cast<CDlgZhibiaoSetting*>(&d)) return IDCANCEL;
+    opened = true;
+    owner = ::GetParent(d.m_hWnd);
+    t.RunFor(std::chrono::milliseconds(0));
+    input::Key(::GetFocus() ? ::GetFocus() : d.m_hWnd, Qt::Key_Escape);
+    EXPECT_TRUE(t.RunUntil([&] { return !d.IsModalLoopRunning(); }, 10s)) << "Escape left the settings up";
+    return IDCANCEL;
+  });
+  strip->OnLButtonDown(strip->m_rcSettings.CenterPoint().x, strip->m_rcSettings.CenterPoint().y);
+  t.RunFor(std::chrono::milliseconds(0));
+  CDialog::SetModalAnswerer(nullptr);
+  ASSERT_TRUE(opened) << "the strip's settings did not open";
+  // A dialog belongs to a top-level window: the chart's, not the floating panel's.
+  EXPECT_EQ(owner, frame->m_hWnd) << "the settings do not belong to the chart's window";
+  EXPECT_TRUE(t.RunUntil([&] { return ::GetFocus() == chart->m_hWnd || ::IsChild(chart->m_hWnd, ::GetFocus()); }, 10s))
+      << "the keys are not on the chart";
   EXPECT_EQ(::GetActiveWindow(), frame->m_hWnd);
 }
 

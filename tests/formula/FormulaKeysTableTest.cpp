@@ -140,10 +140,12 @@ TEST_F(FormulaKeysTableTest, EachWindowByTheKeys) {
                 d.m_pParentWnd = &parent;
                 return keystable::Ran(d.DoModal());
               },
-              {CDlgZhibiaoSetting::kAllListId, CDlgZhibiaoSetting::kShownListId, IDOK, IDCANCEL,
-               CDlgZhibiaoSetting::kSearchId, CDlgZhibiaoSetting::kShowAllId, CDlgZhibiaoSetting::kShowSelectedId,
-               CDlgZhibiaoSetting::kHideSelectedId, CDlgZhibiaoSetting::kHideAllId, CDlgZhibiaoSetting::kRestoreId,
-               CDlgZhibiaoSetting::kSearchEditId}};
+              // As the window reads, from the all list that has the keys: the buttons between the
+              // lists, the shown list, the bottom row, then round to the search row at the top.
+              {CDlgZhibiaoSetting::kAllListId, CDlgZhibiaoSetting::kShowAllId, CDlgZhibiaoSetting::kShowSelectedId,
+               CDlgZhibiaoSetting::kHideSelectedId, CDlgZhibiaoSetting::kHideAllId, CDlgZhibiaoSetting::kShownListId,
+               CDlgZhibiaoSetting::kRestoreId, IDOK, IDCANCEL, CDlgZhibiaoSetting::kSearchEditId,
+               CDlgZhibiaoSetting::kSearchId}};
     // Return in the search box searches.
     strip.boxClicks = {{CDlgZhibiaoSetting::kSearchEditId, CDlgZhibiaoSetting::kSearchId}};
     rows.push_back(strip);

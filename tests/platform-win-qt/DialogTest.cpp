@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -265,6 +266,36 @@ TEST_F(DialogTest, TabMovesTheFocusAlongTheTabStops) {
     EXPECT_EQ(GetFocus(), step.focus);
   }
   EXPECT_EQ(dlg.okCount + dlg.cancelCount, 0);
+}
+
+// A control placed under a sibling (SetWindowPos with that sibling) comes next after it in the
+// walk, as the z-order orders the walk on the desktop: a button made late joins the walk where
+// it shows, not at its end.
+TEST_F(DialogTest, AControlPlacedUnderASiblingComesNextAfterItInTheWalk) {
+  TestDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TEST));
+  dlg.ShowWindow(SW_SHOW);
+  CButton late;
+  ASSERT_TRUE(late.Create(u"late", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 40, 60, 60), &dlg, 70));
+  HWND ok = ::GetDlgItem(dlg.m_hWnd, IDOK), cancel = ::GetDlgItem(dlg.m_hWnd, IDCANCEL);
+  const auto walk = [&] {
+    std::vector<HWND> seen;
+    ::SetFocus(dlg.Edit());
+    for (int i = 0; i < 6 && (seen.empty() || GetFocus() != dlg.Edit()); ++i) {
+      seen.push_back(GetFocus());
+      input::Key(GetFocus(), Qt::Key_Tab);
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk(), (std::vector<HWND>{dlg.Edit(), ok, cancel, late.m_hWnd})) << "made last, it is last";
+  ::SetWindowPos(late.m_hWnd, dlg.Edit(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(walk(), (std::vector<HWND>{dlg.Edit(), late.m_hWnd, ok, cancel}));
+  ::SetFocus(late.m_hWnd);
+  input::Key(late.m_hWnd, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(GetFocus(), dlg.Edit()) << "Shift+Tab walks back the same way";
+  // Moved or sized only, it keeps its place.
+  ::SetWindowPos(late.m_hWnd, cancel, 0, 50, 70, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(walk(), (std::vector<HWND>{dlg.Edit(), late.m_hWnd, ok, cancel}));
 }
 
 // A shown child window holding controls of its own (WS_EX_CONTROLPARENT: a page of a tabbed dialog)

@@ -1,6 +1,7 @@
-// The keys table has a row for every top-level window the program declares: each dialog class (a
-// class that derives from CDialog, read from the program's headers) and each window class of a
-// source that makes pop-up windows is named by a row of some keys table
+// The keys table has a row for every window the program declares with a walk of its own: each
+// dialog class (a class that derives from CDialog, read from the program's headers, embedded ones
+// too) and each window class of a source that makes pop-up windows or controls Tab stops at is
+// named by a row of some keys table
 // (a test of any library that runs support/WindowKeysTable.h's rows), or stands below as no window
 // of its own, with the reason.
 // A window added later without its row fails here.
@@ -54,6 +55,11 @@ const std::map<std::string, std::string> kNoWindowOfItsOwn = {
     {"CFrameWnd", "the frame windows' base"},
     {"CMiniDockFrameWnd", "a floating bar's frame: the bar's buttons are the frame's tool bar"},
     {"CDragAimWnd", "the marks a dragged pane shows where it may dock"},
+    {"COrderModeTabs", "the trade window's mode tabs: a stop of that window's walk (its rows)"},
+    {"CPaneManager", "the host of the docked order panel inside the frame's view: like the frame, its views take the "
+                     "keys; the panel in it walks its controls (OrderPanelKeysE2e)"},
+    {"CTitlBar", "the frame's title bar: its logo is a stop of the frame's own keys, no dialog walk"},
+    {"CTopLogoWnd", "the frame's top strip: a stop of the frame's own keys, no dialog walk"},
     {"CDragShadowWnd", "the outline a dragged pane shows"},
 };
 
@@ -103,15 +109,18 @@ TEST(KeysTableCoverageTest, EveryWindowOfTheProgramHasARow) {
       std::vector<std::size_t> frees;
       for (std::sregex_iterator it(text.begin(), text.end(), freeFunction), end; it != end; ++it)
         frees.push_back(std::size_t(it->position()));
-      for (std::size_t at = text.find("WS_POPUP"); at != std::string::npos; at = text.find("WS_POPUP", at + 1)) {
-        std::string owner;
-        std::size_t ownerAt = 0;
-        for (const auto& [pos, name] : starts)
-          if (pos < at) owner = name, ownerAt = pos;
-        bool freeAfter = false;
-        for (std::size_t pos : frees) freeAfter = freeAfter || (pos > ownerAt && pos < at);
-        if (!owner.empty() && !freeAfter) popupMakers.insert(owner);
-      }
+      // A class that makes pop-up windows, or controls Tab stops at inside a window of its own
+      // (an embedded panel, a strip, a card), has a walk of its own.
+      for (const char* mark : {"WS_POPUP", "WS_TABSTOP"})
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+          std::string owner;
+          std::size_t ownerAt = 0;
+          for (const auto& [pos, name] : starts)
+            if (pos < at) owner = name, ownerAt = pos;
+          bool freeAfter = false;
+          for (std::size_t pos : frees) freeAfter = freeAfter || (pos > ownerAt && pos < at);
+          if (!owner.empty() && !freeAfter) popupMakers.insert(owner);
+        }
     }
   }
   // Dialog classes: derived from CDialog, however far down.

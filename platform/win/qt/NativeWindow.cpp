@@ -218,6 +218,21 @@ std::vector<NativeWindow*> NativeWindow::All() {
   return out;
 }
 
+void NativeWindow::PlaceAfter(NativeWindow* n, const NativeWindow* after) {
+  if (!n || !after || n == after) return;
+  std::vector<NativeWindow*> all = All();
+  all.erase(std::remove(all.begin(), all.end(), n), all.end());
+  const auto at = std::find(all.begin(), all.end(), after);
+  if (at == all.end()) return;
+  all.insert(at + 1, n);
+  Natives().clear();
+  g_nextOrder = 1;
+  for (NativeWindow* w : all) {
+    w->order = g_nextOrder++;
+    Natives()[w->order] = w;
+  }
+}
+
 QWidget* NativeWindow::ParentWidget() const {
   NativeWindow* p = Find(parent);
   return p ? p->widget.data() : nullptr;

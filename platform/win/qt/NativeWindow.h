@@ -48,6 +48,9 @@ class NativeWindow : public QObject, public IMessageTarget, public IWindowSurfac
   static bool TakesKeyboard(const QWidget* top);
   // Live natives in creation order.
   static std::vector<NativeWindow*> All();
+  // Puts `n` just after `after` in that order, which is the order a dialog's Tab walks its
+  // controls: a window placed under a sibling comes next after it, as its z-order says.
+  static void PlaceAfter(NativeWindow* n, const NativeWindow* after);
 
   HWND hwnd = nullptr;
   CWnd* wnd = nullptr;          // the permanent CWnd attached, if any

@@ -463,8 +463,11 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
     else if (after == HWND_NOTOPMOST) SetTopMost(n, false);
     else if (after == HWND_TOP) n->widget->isWindow() ? WndRaise(n->widget) : n->widget->raise();
     else if (after == HWND_BOTTOM) n->widget->lower();
-    else if (NativeWindow* a = WndN(after); a && a->widget && a->widget->parentWidget() == n->widget->parentWidget())
+    else if (NativeWindow* a = WndN(after); a && a->widget && a->widget->parentWidget() == n->widget->parentWidget()) {
       n->widget->stackUnder(a->widget);
+      // Placed under a sibling, the window comes next after it in its parent's Tab walk.
+      if (n->IsChild()) NativeWindow::PlaceAfter(n, a);
+    }
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(h, SW_HIDE);
