@@ -318,7 +318,7 @@ TEST_F(OwnedWindowsXreal, UnderAWindowManagerEveryWindowOpensOnTopWithTheKeys) {
   // A person clicks once the frame stands still: the manager's answer to the restore, the program's
   // own placement at its normal rectangle after that answer, and the manager's answer to that.
   ASSERT_TRUE(WaitManagerSettled());
-  ASSERT_TRUE(WaitInputTaken());
+  ASSERT_TRUE(Term().Layout());  // the program has taken the manager's answer
   ASSERT_TRUE(WaitManagerSettled());
   // The title bar lays its buttons out again for the restored width: the button is clicked where
   // it is then, inside the frame.
