@@ -9,7 +9,8 @@
 // alone after the login: a position's row menu opened by Shift+F10 at its row on the positions list
 // F12 gave the keys to, and a stop set from it; the formula manager's buttons reached by Tab and
 // each used once by Space and Return; Alt+S opening the system menu, its hot-key entry chosen by
-// its letter, and a hot key changed in the list by keys that works at once.
+// its letter, and a hot key changed in the list by keys that works at once; the floating order
+// panel walked round by Tab and a position closed from its list by the keys, in 繁體 and English.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,7 @@ class KeyboardTraderXreal : public XrealBareOrOpenboxTest {
     EXPECT_TRUE(l) << why << " (the keys are on " << FocusName() << ")";
     return l;
   }
+  void WalkAndCloseInTheFloatingPanel(int language, const QString& close);
   // The control that holds the program's keys, for a failure's words.
   std::string FocusName() {
     const std::optional<UiLayout> now = Term().Layout();
@@ -680,11 +682,16 @@ TEST_P(KeyboardTraderXreal, AltSOpensTheSystemMenuAndAHotKeyIsChangedByTheKeys) 
   Term().Shot("hotkey-4-settings-by-ctrl-k");
 }
 
-// F12 floats the order panel with the keys on its positions list; Tab goes through every control
-// of the panel (its page tabs, its buttons, the summary bar) and comes back to the list, Shift+Tab
-// back the other way; F12 again docks it with the keys on a window of the main frame that takes
-// them, where a digit opens the keyboard wizard.
-TEST_P(KeyboardTraderXreal, TabWalksTheFloatingOrderPanelAndF12LeavesTheKeysWhereTheyAct) {
+// A gold buy; F12 floats the order panel with the keys on its positions list; Tab goes through
+// every control of the panel (its page tabs, its buttons, the summary bar) and comes back to the
+// list, Shift+Tab back the other way; Shift+F10 on the row, Down to the menu's close, Return, Tab
+// to the close dialog's 確定 and Return: the broker's book no longer holds the position; Escape
+// puts the close's result away with the keys back on the floating list; F12 again docks the
+// panel with the keys on a window of the main frame that takes them, where a digit opens the
+// keyboard wizard. `close` is the menu's word for the close in `language`.
+void KeyboardTraderXreal::WalkAndCloseInTheFloatingPanel(int language, const QString& close) {
+  const DWORD id = DWORD(SeedGoldPosition(0.10));
+  Term().SetStartLanguage(language);
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
   ASSERT_TRUE(FrameTakesKeys("the login"));
@@ -715,6 +722,47 @@ TEST_P(KeyboardTraderXreal, TabWalksTheFloatingOrderPanelAndF12LeavesTheKeysWher
   Term().Shot("panel-2-walked-round");
   ASSERT_TRUE(KeyTo("Tab", true, walk.back(), "Shift+Tab from the list did not go to the walk's last control"));
   ASSERT_TRUE(KeyTo("Tab", false, kTraderPositionsGridId, "Tab did not go back to the list"));
+
+  // The position closed from the floating list by the keys alone. It is the broker's only one:
+  // the list's one row (its number's column may lie past the floating list's right edge).
+  ASSERT_EQ(BrokerPositions().size(), 1u);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const std::optional<FoundSpot> c = KeyCell(now, kTraderPositionsGridId);
+    return c && KeyCellOf(*c).first == 1;
+  }, 30s)) << "the floating list has the keys on no row of the position";
+  X().Key("F10", true);
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return MenuItem(now, close).has_value(); }, 20s))
+      << "Shift+F10 on the floating list opened no menu with its close";
+  X().Key("Down");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const std::optional<MenuItemSeen> item = MenuItem(now, close);
+    return item && item->item["active"].toBool() && item->item["text"].toString().remove('&') == close;
+  }, 10s)) << "Down did not light the menu's close";
+  Term().Shot("panel-3-close-lit");
+  X().Key("Return");
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = DialogWith(now, kTraderBatchConfirmId);
+    const UiWindow* top = TopLevelOf(now, now.focus);
+    return d && OnScreen(d->Xid()) && TakesKeys(now, now.focus) && top && top->Hwnd() == d->Hwnd();
+  }, 20s);
+  ASSERT_TRUE(l) << "the menu's close opened no close dialog with the keys (they are on " << FocusName() << ")";
+  const QString closeDialog = DialogWith(*l, kTraderBatchConfirmId)->Hwnd();
+  ASSERT_TRUE(TabUntil(false, kTraderBatchConfirmId, 6)) << "Tab does not reach the close dialog's 確定";
+  Term().Shot("panel-4-keys-on-confirm");
+  X().Key("Return");
+  ASSERT_TRUE(Term().WaitFor([&](const UiLayout&) { return !BrokerPosition(id).has_value(); }, 30s))
+      << "the broker still holds " << BrokerLots(id) << " lots of " << id;
+  Term().Shot("panel-5-result");
+  // The dialog's result page, put away by Escape.
+  X().Key("Escape");
+  EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* d = now.ByHwnd(closeDialog);
+    const UiWindow* top = TopLevelOf(now, now.focus);
+    return (!d || !d->Visible()) && KeysOn(now, kTraderPositionsGridId) && top && top->Hwnd() == floating;
+  }, 20s)) << "Escape on the close's result did not bring the keys back to the floating list (they are on "
+            << FocusName() << ")";
+  Term().Shot("panel-6-closed");
+
   X().Key("F12");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* panel = OrderPanelWindow(now);
@@ -722,13 +770,21 @@ TEST_P(KeyboardTraderXreal, TabWalksTheFloatingOrderPanelAndF12LeavesTheKeysWher
     return top && top->Hwnd() == frameHwnd_;
   }, 30s)) << "F12 did not dock the panel";
   ASSERT_TRUE(FrameTakesKeys("F12 docked the panel"));
-  Term().Shot("panel-3-docked");
+  Term().Shot("panel-7-docked");
   X().Key("5");
   EXPECT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* edit = now.Find([](const UiWindow& w) { return w.Id() == kTraderWizardEditId && w.Visible(); });
     return edit && edit->Text() == QStringLiteral("5");
   }, 20s)) << "a digit after F12 opened no keyboard wizard (the keys are on " << FocusName() << ")";
-  Term().Shot("panel-4-wizard");
+  Term().Shot("panel-8-wizard");
+}
+
+TEST_P(KeyboardTraderXreal, TabWalksTheFloatingOrderPanelAndF12LeavesTheKeysWhereTheyAct) {
+  WalkAndCloseInTheFloatingPanel(1, QStringLiteral("平倉"));
+}
+
+TEST_P(KeyboardTraderXreal, TabWalksTheFloatingOrderPanelAndF12LeavesTheKeysWhereTheyActInEnglish) {
+  WalkAndCloseInTheFloatingPanel(2, QStringLiteral("Close"));
 }
 
 // A finger resting on a key acts once: Escape held over the formula manager closes the manager and
