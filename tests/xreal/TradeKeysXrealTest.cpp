@@ -575,7 +575,9 @@ void TradeKeysXreal::RefusedKeysSendNothing(const RefusalWords& words) {
     X().Type(typed);
     ASSERT_TRUE(WaitInputTaken());
     EXPECT_EQ(TextOf(*Term().Layout(), box).toStdString(), before.toStdString()) << "a key of \"" << typed << "\" went in";
-    if (tip) ASSERT_NO_FATAL_FAILURE(tipWhole(tip));
+    if (tip) {
+      ASSERT_NO_FATAL_FAILURE(tipWhole(tip));
+    }
     Term().Shot(std::string(name) + "-1-typed");
     const std::size_t requests = TradeRequests();
     X().Key("Return");
