@@ -539,16 +539,15 @@ void TradeKeysXreal::RefusedKeysSendNothing(const RefusalWords& words) {
     ASSERT_TRUE(centre);
     HumanClick(*centre + QPoint(box.Rect().width() / 2 - 4, 0));
   };
-  // The refusal tip reads `whole`, lies inside the screen, and its drawn words (what differs from
-  // the colour of its corner) keep clear of its right and bottom edges: nothing is cut.
+  // The refusal tip reads `whole`, lies inside the screen, and draws every word of it: the words
+  // counted on the picture (runs of ink, what differs from the colour of its corner, apart by a
+  // space's width, line by line) are the words of the sentence, and none runs into its edge.
   const auto tipWhole = [&](const char* whole) {
     const QString expected = QString::fromUtf8(whole);
-    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) {
-      return now.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == expected; }) != nullptr;
-    }, 10s);
+    const auto isTip = [&](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == expected; };
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return now.Find(isTip) != nullptr; }, 10s);
     ASSERT_TRUE(l) << "no refusal tip reading \"" << whole << "\"";
-    const UiWindow* tip = l->Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == expected; });
-    const std::optional<QRect> at = X().Geometry(tip->Xid());
+    const std::optional<QRect> at = X().Geometry(l->Find(isTip)->Xid());
     ASSERT_TRUE(at);
     const QImage screen = X().Screen();
     ASSERT_TRUE(screen.rect().contains(*at)) << "the tip lies at " << at->x() << "," << at->y() << " " << at->width()
@@ -556,11 +555,39 @@ void TradeKeysXreal::RefusedKeysSendNothing(const RefusalWords& words) {
     const QImage drawn = screen.copy(*at);
     Term().Shot("lots-0-tip");
     const QRgb ground = drawn.pixel(1, 1);
-    int right = -1, bottom = -1;
-    for (int y = 1; y < drawn.height() - 1; ++y)
-      for (int x = 1; x < drawn.width() - 1; ++x)
-        if (drawn.pixel(x, y) != ground) right = std::max(right, x), bottom = std::max(bottom, y);
-    ASSERT_GE(right, 0) << "the tip draws no words";
+    const auto ink = [&](int x, int y) {
+      const QRgb p = drawn.pixel(x, y);
+      return std::abs(qGray(p) - qGray(ground)) > 60;
+    };
+    constexpr int kSpace = 3;  // a space between words is at least this wide; letters stand closer
+    int words = 0, right = -1, bottom = -1;
+    for (int y = 1; y < drawn.height() - 1;) {
+      const auto rowInked = [&](int row) {
+        for (int x = 1; x < drawn.width() - 1; ++x)
+          if (ink(x, row)) return true;
+        return false;
+      };
+      if (!rowInked(y)) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end < drawn.height() - 1 && rowInked(end)) ++end;
+      int gap = kSpace;
+      for (int x = 1; x < drawn.width() - 1; ++x) {
+        bool column = false;
+        for (int r = y; r < end && !column; ++r) column = ink(x, r);
+        if (!column) {
+          ++gap;
+          continue;
+        }
+        if (gap >= kSpace) ++words;
+        gap = 0, right = std::max(right, x);
+      }
+      bottom = std::max(bottom, end - 1);
+      y = end;
+    }
+    EXPECT_EQ(words, int(expected.split(' ', Qt::SkipEmptyParts).size())) << "the tip draws not every word of \"" << whole << "\"";
     EXPECT_LT(right, drawn.width() - 3) << "the tip's words run into its right edge";
     EXPECT_LT(bottom, drawn.height() - 2) << "the tip's words run into its bottom edge";
   };
