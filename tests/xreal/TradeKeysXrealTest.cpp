@@ -37,8 +37,24 @@ constexpr int kKeysFormPresetOneId = 9003;  // its lot preset "1"
 // How long a finger rests on a held key: the X server repeats it after 660 ms, then 25 times a second.
 constexpr auto kKeysHeld = 1500ms;
 
+// The words of the refusal scenario in one interface language.
+struct RefusalWords {
+  int language;        // the interface language the terminal starts in (-1: its own choice)
+  const char* close;   // the close dialog's caption word
+  const char* stops;   // the position menu's item of the stops dialog
+  const char* lots;    // the close's lots box as its message names it
+  const char* stopLoss;  // the stops dialog's stop loss box as its message names it
+  const char* tip;     // the refusal tip of the close's lots of 0.50, whole; null: not checked
+};
+const RefusalWords kRefusalTraditional{-1, "平倉", "止損止盈", "手數", "止損", nullptr};
+const RefusalWords kRefusalEnglish{2, "Close", "Stop loss/take profit", "Lots", "Stop loss",
+                                   "Only a number from 0.00 to 0.50, at most 2 decimals"};
+
 class TradeKeysXreal : public XrealBareOrOpenboxTest {
  protected:
+  // The scenario of boxes that refused every key typed after one click into them, in the
+  // language of `words` (below).
+  void RefusedKeysSendNothing(const RefusalWords& words);
   std::vector<_st_Data2_Pos> BrokerPositions() {
     return Brk().Server().WithBroker([](demo::Broker& b) { return b.Book().PositionsOf(80001); });
   }
@@ -161,7 +177,8 @@ class TradeKeysXreal : public XrealBareOrOpenboxTest {
   }
   // The stops dialog from the position row's menu (止損止盈), and its 止損 ticked by a click: the
   // dialog's hwnd once the level box is on, with that layout in `l`.
-  void OpenStopsTickingStopLoss(QString* stops, std::optional<UiLayout>* l) {
+  void OpenStopsTickingStopLoss(QString* stops, std::optional<UiLayout>* l,
+                                const QString& item = QStringLiteral("止損止盈")) {
     *l = Term().WaitFor([&](const UiLayout& now) { return PositionRow(now).has_value(); }, 30s);
     ASSERT_TRUE(*l) << "no position row on the order panel";
     std::optional<QPoint> at = SpotPoint(*PositionRow(**l));
@@ -169,8 +186,8 @@ class TradeKeysXreal : public XrealBareOrOpenboxTest {
     X().MoveTo(*at);
     ASSERT_TRUE(WaitInputTaken());
     X().Click(*at, 3);
-    ASSERT_TRUE(ChooseFromPopup([](const QString& t) { return t == QStringLiteral("止損止盈"); }))
-        << "the position's menu shows no 止損止盈";
+    ASSERT_TRUE(ChooseFromPopup([&](const QString& t) { return t == item; }))
+        << "the position's menu shows no " << item.toStdString();
     *l = Term().WaitFor([&](const UiLayout& now) {
       const UiWindow* tick = now.Find([](const UiWindow& w) { return w.Id() == kKeysStopLossTickId && w.Visible(); });
       const UiWindow* d = tick ? now.ByHwnd(tick->Parent()) : nullptr;
@@ -501,10 +518,13 @@ TEST_P(TradeKeysXreal, AClickOnASideAndAPresetLeavesReturnToConfirm) {
 // One click into a box as a trader makes it (right of its text: the caret after the text, the
 // selection gone), then a value typed at once: every key refused (more decimals than the box
 // takes), the box reads as before, and Return sends nothing: the window names the box in its own
-// message, the broker holds what it held. The close of 0.50 lots with "0.1" typed into 手數; the
-// stops dialog with a level typed after the 止損 tick filled its box.
-TEST_P(TradeKeysXreal, OneClickIntoABoxThenRefusedKeysSendNothingAndNameTheBox) {
+// message, the broker holds what it held. The close of 0.50 lots with "0.1" typed into its lots;
+// the stops dialog with a level typed after the stop loss tick filled its box. Where the words
+// give the tip, the refusal tip under the close's lots reads those words, lies inside the screen
+// and its drawn words end inside it.
+void TradeKeysXreal::RefusedKeysSendNothing(const RefusalWords& words) {
   const DWORD id = DWORD(SeedGoldPosition(0.50));
+  Term().SetStartLanguage(words.language);
   ASSERT_NO_FATAL_FAILURE(LogInToMainFrame());
   ASSERT_NO_FATAL_FAILURE(CloseNotice());
   const auto message = [&](const UiLayout& now, const QString& owner) {
@@ -519,7 +539,60 @@ TEST_P(TradeKeysXreal, OneClickIntoABoxThenRefusedKeysSendNothingAndNameTheBox) 
     ASSERT_TRUE(centre);
     HumanClick(*centre + QPoint(box.Rect().width() / 2 - 4, 0));
   };
-  const auto typeRefusedThenReturn = [&](const QString& window, int boxId, const char* typed, const char* name) {
+  // The refusal tip reads `whole`, lies inside the screen, and draws every word of it: the words
+  // counted on the picture (runs of ink, what differs from the colour of its corner, apart by a
+  // space's width, line by line) are the words of the sentence, and none runs into its edge.
+  const auto tipWhole = [&](const char* whole) {
+    const QString expected = QString::fromUtf8(whole);
+    const auto isTip = [&](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == expected; };
+    std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return now.Find(isTip) != nullptr; }, 10s);
+    ASSERT_TRUE(l) << "no refusal tip reading \"" << whole << "\"";
+    const std::optional<QRect> at = X().Geometry(l->Find(isTip)->Xid());
+    ASSERT_TRUE(at);
+    const QImage screen = X().Screen();
+    ASSERT_TRUE(screen.rect().contains(*at)) << "the tip lies at " << at->x() << "," << at->y() << " " << at->width()
+                                             << "x" << at->height() << " outside the screen";
+    const QImage drawn = screen.copy(*at);
+    Term().Shot("lots-0-tip");
+    const QRgb ground = drawn.pixel(1, 1);
+    const auto ink = [&](int x, int y) {
+      const QRgb p = drawn.pixel(x, y);
+      return std::abs(qGray(p) - qGray(ground)) > 60;
+    };
+    constexpr int kSpace = 3;  // a space between words is at least this wide; letters stand closer
+    int words = 0, right = -1, bottom = -1;
+    for (int y = 1; y < drawn.height() - 1;) {
+      const auto rowInked = [&](int row) {
+        for (int x = 1; x < drawn.width() - 1; ++x)
+          if (ink(x, row)) return true;
+        return false;
+      };
+      if (!rowInked(y)) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end < drawn.height() - 1 && rowInked(end)) ++end;
+      int gap = kSpace;
+      for (int x = 1; x < drawn.width() - 1; ++x) {
+        bool column = false;
+        for (int r = y; r < end && !column; ++r) column = ink(x, r);
+        if (!column) {
+          ++gap;
+          continue;
+        }
+        if (gap >= kSpace) ++words;
+        gap = 0, right = std::max(right, x);
+      }
+      bottom = std::max(bottom, end - 1);
+      y = end;
+    }
+    EXPECT_EQ(words, int(expected.split(' ', Qt::SkipEmptyParts).size())) << "the tip draws not every word of \"" << whole << "\"";
+    EXPECT_LT(right, drawn.width() - 3) << "the tip's words run into its right edge";
+    EXPECT_LT(bottom, drawn.height() - 2) << "the tip's words run into its bottom edge";
+  };
+  const auto typeRefusedThenReturn = [&](const QString& window, int boxId, const char* typed, const char* name,
+                                         const char* tip) {
     std::optional<UiLayout> l = Term().Layout();
     ASSERT_TRUE(l && l->Control(window, boxId));
     const QString box = l->Control(window, boxId)->Hwnd();
@@ -529,6 +602,9 @@ TEST_P(TradeKeysXreal, OneClickIntoABoxThenRefusedKeysSendNothingAndNameTheBox) 
     X().Type(typed);
     ASSERT_TRUE(WaitInputTaken());
     EXPECT_EQ(TextOf(*Term().Layout(), box).toStdString(), before.toStdString()) << "a key of \"" << typed << "\" went in";
+    if (tip) {
+      ASSERT_NO_FATAL_FAILURE(tipWhole(tip));
+    }
     Term().Shot(std::string(name) + "-1-typed");
     const std::size_t requests = TradeRequests();
     X().Key("Return");
@@ -543,9 +619,10 @@ TEST_P(TradeKeysXreal, OneClickIntoABoxThenRefusedKeysSendNothingAndNameTheBox) 
         << "the keys are not back in the box named (keys on " << KeysAt() << ")";
   };
 
-  std::optional<QString> dialog = OpenClose(id, "0.50");
+  std::optional<QString> dialog = OpenCloseByRow([&](const UiLayout& now) { return PositionRow(now); }, id, "0.50",
+                                                 QString::fromUtf8(words.close));
   ASSERT_TRUE(dialog);
-  ASSERT_NO_FATAL_FAILURE(typeRefusedThenReturn(*dialog, kKeysCloseLotsId, "0.1", "手數"));
+  ASSERT_NO_FATAL_FAILURE(typeRefusedThenReturn(*dialog, kKeysCloseLotsId, "0.1", words.lots, words.tip));
   EXPECT_DOUBLE_EQ(BrokerLots(id), 0.50) << "the close sent lots the trader did not type";
   X().Key("Escape");
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
@@ -553,13 +630,20 @@ TEST_P(TradeKeysXreal, OneClickIntoABoxThenRefusedKeysSendNothingAndNameTheBox) 
     return !d || !d->Visible();
   }, 20s));
 
-  // The stops dialog from the row's menu; 止損 ticked fills its box.
+  // The stops dialog from the row's menu; the stop loss tick fills its box.
   QString stops;
   std::optional<UiLayout> l;
-  ASSERT_NO_FATAL_FAILURE(OpenStopsTickingStopLoss(&stops, &l));
-  ASSERT_NO_FATAL_FAILURE(typeRefusedThenReturn(stops, kKeysStopLossBoxId, "2275.00", "止損"));
+  ASSERT_NO_FATAL_FAILURE(OpenStopsTickingStopLoss(&stops, &l, QString::fromUtf8(words.stops)));
+  ASSERT_NO_FATAL_FAILURE(typeRefusedThenReturn(stops, kKeysStopLossBoxId, "2275.00", words.stopLoss, nullptr));
   EXPECT_DOUBLE_EQ(BrokerStopLoss(id), 0) << "a stop was set that the trader did not type";
   EXPECT_DOUBLE_EQ(BrokerLots(id), 0.50);
+}
+
+TEST_P(TradeKeysXreal, OneClickIntoABoxThenRefusedKeysSendNothingAndNameTheBox) {
+  RefusedKeysSendNothing(kRefusalTraditional);
+}
+TEST_P(TradeKeysXreal, OneClickIntoABoxThenRefusedKeysSendNothingAndNameTheBoxInEnglish) {
+  RefusedKeysSendNothing(kRefusalEnglish);
 }
 
 INSTANTIATE_TEST_SUITE_P(, TradeKeysXreal, ::testing::Bool(),

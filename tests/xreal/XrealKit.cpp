@@ -1334,7 +1334,7 @@ std::optional<UiLayout> XrealTest::OpenBatchClose() {
 }
 
 std::optional<QString> XrealTest::OpenCloseByRow(const std::function<std::optional<FoundSpot>(const UiLayout&)>& row,
-                                                 unsigned long id, const QString& lots) {
+                                                 unsigned long id, const QString& lots, const QString& closeWord) {
   constexpr int kCloseLotsId = 1338;  // the close dialog's lots box (手數)
   std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return row(now).has_value(); }, 30s);
   EXPECT_TRUE(l) << "no row of position " << id << " on the order panel";
@@ -1344,7 +1344,7 @@ std::optional<QString> XrealTest::OpenCloseByRow(const std::function<std::option
   X().MoveTo(*at);
   Term().Layout();
   X().DoubleClick(*at);
-  const QString caption = QString::fromUtf8("平倉 #%1").arg(id);
+  const QString caption = QString("%1 #%2").arg(closeWord).arg(id);
   QString box;
   l = Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* d = now.Find([&](const UiWindow& w) { return !w.Child() && w.Visible() && w.Text() == caption; });

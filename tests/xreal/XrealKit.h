@@ -500,9 +500,11 @@ class XrealTest : public ::testing::Test {
   std::optional<UiLayout> OpenBatchClose();
   // The close dialog of position `id` opened as the user does, by a double click on its row (`row`
   // finds the row's spot on the order panel): the dialog once its lots box shows `lots` and holds
-  // the keys; nullopt (the test failed) when it does not.
+  // the keys; nullopt (the test failed) when it does not. `closeWord` begins its caption in the
+  // interface language.
   std::optional<QString> OpenCloseByRow(const std::function<std::optional<FoundSpot>(const UiLayout&)>& row,
-                                        unsigned long id, const QString& lots);
+                                        unsigned long id, const QString& lots,
+                                        const QString& closeWord = QString::fromUtf8("平倉"));
   XServer& X() { return *x_; }
   Broker& Brk() { return *broker_; }
   BrokerProgram& BrkProgram() { return *brokerProgram_; }
