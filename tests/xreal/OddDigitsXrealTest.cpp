@@ -150,16 +150,20 @@ TEST_P(OddDigitsXreal, OneClickOnTheBuyPriceChartsAndTradesTheProductAtTheDecima
   const QString confirmLabel = l->Control(form, kOddConfirmId)->Text();
   X().Key("Return");
   // One request, and the form shows the broker's answer: a position, or its refusal in words.
+  const auto resultPicture = [&](const UiLayout& n) {
+    return FindSpot(n, [&](const UiWindow& w, const QJsonObject& s) {
+      return w.Hwnd() == form && s["name"].toString() == "result-icon";
+    });
+  };
   l = Term().WaitFor([&](const UiLayout& n) {
     const UiWindow* button = n.Control(form, kOddConfirmId);
     return button && button->Visible() && button->Text() != confirmLabel && !button->Text().isEmpty();
   }, 30s);
   ASSERT_TRUE(l) << "the form shows no answer to the buy";
   EXPECT_EQ(OrderRequests(), 1u);
-  const std::optional<FoundSpot> picture = FindSpot(*l, [&](const UiWindow& w, const QJsonObject& s) {
-    return w.Hwnd() == form && s["name"].toString() == "result-icon";
-  });
-  EXPECT_TRUE(picture.has_value()) << "the result page drew no picture";
+  // The page's picture is drawn as the page is painted, which may come a turn after its words.
+  if (!resultPicture(*l)) l = Term().WaitFor([&](const UiLayout& n) { return resultPicture(n).has_value(); }, 10s).value_or(*l);
+  EXPECT_TRUE(resultPicture(*l).has_value()) << "the result page drew no picture";
   Term().Shot("3-answered");
 
   // The broker's figure reached the program, which said once what it took instead (a figure the
