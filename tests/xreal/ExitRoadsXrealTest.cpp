@@ -89,13 +89,13 @@ TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
     };
     std::optional<UiLayout> l = Term().WaitFor([&](const UiLayout& now) { return ok(now) != nullptr; }, 20s);
     ASSERT_TRUE(l) << "the window manager's close asked nothing";
-    // A click on a box the window manager is still placing can miss it: the user clicks again.
-    for (int attempt = 0; attempt < 3 && l && ok(*l); ++attempt, l = Term().Layout()) {
-      const std::optional<QPoint> at = Term().Centre(*ok(*l));
-      ASSERT_TRUE(at);
-      X().Click(*at);
-      if (Term().Process().WaitExit(15s).has_value()) break;
-    }
+    // A person clicks OK once the box stands where the window manager put it.
+    ASSERT_TRUE(WaitManagerSettled());
+    l = Term().WaitFor([&](const UiLayout& now) { return ok(now) != nullptr; }, 20s);
+    ASSERT_TRUE(l) << "the leave question went before its OK was clicked";
+    const std::optional<QPoint> at = Term().Centre(*ok(*l));
+    ASSERT_TRUE(at);
+    X().Click(*at);
   } else {
     std::optional<QRect> icon;
     for (const auto until = std::chrono::steady_clock::now() + testwait::Budget(20s);

@@ -1685,17 +1685,13 @@ void XrealTest::ExitWithThePointer() {
   };
   l = Term().WaitFor([&](const UiLayout& now) { return confirm(now) != nullptr; }, 20s);
   ASSERT_TRUE(l) << "the close button asked nothing";
-  // A click on a box the window manager is still placing can miss it; a user whose click did
-  // nothing clicks the button again, where it now stands.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    at = Term().Centre(*confirm(*l));
-    ASSERT_TRUE(at);
-    X().Click(*at);
-    if (Term().Process().WaitExit(15s).has_value()) return;
-    l = Term().Layout();
-    if (!l || !confirm(*l)) break;  // the question is gone: the exit is under way
-    std::fprintf(stderr, "the exit question is still up after a click on OK: clicking again\n");
-  }
+  // A person clicks the button once the box stands where the window manager put it.
+  ASSERT_TRUE(WaitManagerSettled());
+  l = Term().WaitFor([&](const UiLayout& now) { return confirm(now) != nullptr; }, 20s);
+  ASSERT_TRUE(l) << "the exit question went before its OK was clicked";
+  at = Term().Centre(*confirm(*l));
+  ASSERT_TRUE(at);
+  X().Click(*at);
   ASSERT_TRUE(Term().Process().WaitExit(60s).has_value()) << "the program still runs after the exit";
 }
 
