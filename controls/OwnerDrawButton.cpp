@@ -1,6 +1,7 @@
 #include "controls/OwnerDrawButton.h"
 
 #include "controls/FocusMark.h"
+#include "platform/win/qt/Button.h"
 #include "platform/win/qt/WindowDC.h"
 #include "platform/win/qt/Keyboard.h"
 
@@ -103,7 +104,11 @@ BOOL COwnerDrawButton::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
   LRESULT answer = 0;
   switch (msg) {
     // A button to the window layer: its presses are its own at a frame's edge too.
-    case WM_GETDLGCODE: answer = DLGC_BUTTON; break;
+    case WM_GETDLGCODE: answer = DLGC_BUTTON | (m_bReturnClicks ? DLGC_UNDEFPUSHBUTTON : 0); break;
+    // The dialog's click of the push button with the keyboard (its Return).
+    case BM_CLICK:
+      if (m_bReturnClicks && IsWindowEnabled()) OnKeyClick();
+      break;
     case WM_PAINT: OnPaint(); break;
     case WM_ERASEBKGND: answer = TRUE; break;
     case WM_MOUSEMOVE: OnMouseMove(UINT(wParam), CPoint(lParam)); break;

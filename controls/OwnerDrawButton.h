@@ -84,6 +84,9 @@ class COwnerDrawButton : public CWnd {
   // A press gives the button the keyboard when PressTakesKeyboard allows; a window's title
   // buttons leave it where it is, as the desktop's caption buttons do.
   BOOL m_bTakesFocus = TRUE;
+  // Return on the focused button is its click, as on a dialog's push button; without it Return
+  // goes to the window's default action, for the windows that keep Return from their buttons.
+  BOOL m_bReturnClicks = FALSE;
   CToolTipCtrl m_toolTip;
 
  protected:

@@ -174,14 +174,17 @@ void CDlgIndent::CreateButtons() {
     b.m_clrText = 0xFFFFFF;
     b.m_clrDisabledText = disabled;
   };
+  // The panel's buttons take Return as their click, as its picture buttons do.
   m_btnClose.Create(LoadTextRes(kTextClose), none, this, kCloseButton, kMsgClose);
   skin(m_btnClose, 0xFFFFFF);
   m_btnClose.m_pCustomFont = &m_fontBold14;
+  m_btnClose.m_bReturnClicks = TRUE;
   m_btnClose.ShowWindow(SW_HIDE);
   m_btnExpand.Create(u"<<", none, this, kExpandButton, kMsgExpand);
   skin(m_btnExpand, 0x646464);
   // The bar stands upright beside the lists: its caption runs down it.
   m_btnExpand.m_bVerticalText = TRUE;
+  m_btnExpand.m_bReturnClicks = TRUE;
   UpdateToggleCaption();
   m_btnExpand.ShowWindow(SW_HIDE);
   // Tab walks the panel as it lies: the account column's two buttons, the page tabs, the page's
@@ -194,6 +197,7 @@ void CDlgIndent::CreateButtons() {
   m_btnBatch.Create(LoadTextRes(kTextBatch), none, this, kBatchButton, kMsgBatch);
   skin(m_btnBatch, 0xFFFFFF);
   m_btnBatch.m_pCustomFont = &m_font14;
+  m_btnBatch.m_bReturnClicks = TRUE;
   m_btnBatch.ShowWindow(SW_HIDE);
 
   const CString yellow = GetImageFolder(0) + u"button-yellow.png";

@@ -1,5 +1,6 @@
 // The keys table of the program's windows: one row per top-level window (per opening of it), and
-// for each row what the keyboard does there, checked the same way for every window. The window
+// for each row what the keyboard does there, checked the same way for every window; a window
+// embedded in another with a walk of its own has an EmbeddedRow (below) for each place it lies. The window
 // opens as the program opens it; then: where the keyboard is as it opens, the Tab walk once round
 // (and Shift+Tab back), the keyboard's mark on every stop that is not a text box or a list, Space
 // on each button (what a click by the pointer does), Return on each button and in each box, the
@@ -479,6 +480,21 @@ inline void FocusOn(CWnd& w, UINT id, int nth = 0) {
   Settle();
 }
 
+// The control `h` (of id `id`) draws a mark while it has the keyboard that it does not draw
+// without it.
+inline void ExpectMarkWithKeys(HWND h, UINT id) {
+  // The window's keyboard cues shown, as a key moving the keyboard shows them.
+  ::SendMessageW(::GetAncestorWindow(h), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  ::SetFocus(nullptr);
+  ::InvalidateRect(h, nullptr, FALSE);
+  Settle();
+  const QImage away = RenderWindow(h);
+  ::SetFocus(h);
+  ::InvalidateRect(h, nullptr, FALSE);
+  Settle();
+  EXPECT_NE(RenderWindow(h), away) << "control " << id << " (" << ClassOf(h) << ") draws no mark with the keyboard";
+}
+
 // All the table's checks of one row.
 inline void CheckRow(const Row& row) {
   SCOPED_TRACE(row.window + (row.opening.empty() ? "" : " (" + row.opening + ")"));
@@ -519,16 +535,7 @@ inline void CheckRow(const Row& row) {
       const UINT id = row.walk[at];
       const HWND h = Control(w, id, int(std::count(row.walk.begin(), row.walk.begin() + std::ptrdiff_t(at), id)));
       if (!h || ShowsSelection(h) || std::count(row.empty.begin(), row.empty.end(), id)) continue;
-      // The window's keyboard cues shown, as a key moving the keyboard shows them.
-      ::SendMessageW(::GetAncestorWindow(h), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-      ::SetFocus(nullptr);
-      ::InvalidateRect(h, nullptr, FALSE);
-      Settle();
-      const QImage away = RenderWindow(h);
-      ::SetFocus(h);
-      ::InvalidateRect(h, nullptr, FALSE);
-      Settle();
-      EXPECT_NE(RenderWindow(h), away) << "control " << id << " (" << ClassOf(h) << ") draws no mark with the keyboard";
+      ExpectMarkWithKeys(h, id);
     }
   });
 
@@ -646,6 +653,176 @@ inline void CheckRow(const Row& row) {
   expectDoes(row.close, closed, idle, "the window's close");
   if (!closed.up && row.keysBack && runner.lastFocusBefore) {
     EXPECT_EQ(after, runner.lastFocusBefore) << "the keyboard is not back where it was after the close";
+  }
+}
+
+// A window inside another (a panel docked in the main window or carried by a floating one, a strip
+// or cards inside a view) whose controls make a Tab walk of its own. It is neither opened nor put
+// away as a top-level row's window is: `show` brings it where the row is about (docked, floating,
+// its first page) with the keyboard on the walk's first stop, before every check. The row then
+// checks the walk round and back by what each stop reads, the keyboard's mark, Space and Return on
+// each button against its click, Escape, and after each move of the window (a dock, an undock, a
+// close) which control the keyboard is on, and that it is one that takes keys.
+struct EmbeddedRow {
+  // A stop of the walk: its control's id, and the words it reads (empty: a list or a strip whose
+  // words the row does not name).
+  struct Stop {
+    UINT id;
+    std::string words;
+  };
+  // A move of the window, and where the keys must land after it.
+  struct Move {
+    std::string what;                // as the user does it ("F12 on the list")
+    UINT from;                       // the stop the keys are on as it is done (0: the first)
+    std::function<void(CWnd&)> act;  // does it
+    std::function<bool()> done;      // the window has moved (it floats, it is docked, it is gone)
+    std::string landsOn;             // where the keys belong after it, in the user's words
+    std::function<HWND()> expected;  // that control (or a control inside it), found after the move
+  };
+
+  EmbeddedRow(std::string window, std::string opening, std::function<CWnd*()> show, std::vector<Stop> walk)
+      : window(std::move(window)), opening(std::move(opening)), show(std::move(show)), walk(std::move(walk)) {}
+
+  std::string window;   // the window's class as the program declares it ("CDlgIndent")
+  std::string opening;  // where it lies for this row ("docked", "floating")
+  std::function<CWnd*()> show;
+  std::vector<Stop> walk;
+  // Lists of rows (a grid) of the walk that hold no row as the window shows: they take the
+  // keyboard, but have no row to mark it on.
+  std::vector<UINT> empty;
+  // Escape leaves the window where it is and the keyboard on its stop (false: Escape is a move).
+  bool escapeStays = true;
+  std::vector<Move> moves;
+  // Waits, after each key or click, until what it started away from the window's thread (a
+  // download that ends in a page or a box) has come to where it rests.
+  std::function<void(CWnd&)> settle;
+  // Waits until `done` holds, within the suite's wait budget; false when it never did.
+  std::function<bool(const std::function<bool()>&)> waitUntil = [](const std::function<bool()>& done) {
+    Settle();
+    return done();
+  };
+};
+
+// The control with the keyboard, as the user reads it: its id in the window and its words.
+inline std::string KeysOn(CWnd& w) {
+  const int id = FocusId(w);
+  if (id < 0) return "a control of another window (" + (::GetFocus() ? WindowName(::GetFocus()) : "none") + ")";
+  CString text;
+  if (const HWND f = ::GetFocus()) {
+    const int length = ::GetWindowTextLengthW(f);
+    text.GetBufferSetLength(length);
+    ::GetWindowTextW(f, text.GetBuffer(), length + 1);
+    text.ReleaseBuffer();
+  }
+  return std::to_string(id) + " '" + text.ToUtf8() + "'";
+}
+
+inline void CheckEmbeddedRow(const EmbeddedRow& row) {
+  SCOPED_TRACE(row.window + " (" + row.opening + ")");
+  ASSERT_FALSE(row.walk.empty()) << "an embedded window's row names its walk";
+  const auto shown = [&]() -> CWnd* {
+    CWnd* w = row.show();
+    Settle();
+    EXPECT_TRUE(w && ::IsWindow(w->m_hWnd) && w->IsWindowVisible()) << "the window is not shown";
+    if (!w || !::IsWindow(w->m_hWnd)) return nullptr;
+    EXPECT_EQ(TypeName(w), row.window) << "the row shows another window";
+    EXPECT_EQ(FocusId(*w), int(row.walk.front().id)) << "the keyboard is not on the first stop";
+    return w;
+  };
+  const auto expectedReads = [](const EmbeddedRow::Stop& s) {
+    return std::to_string(s.id) + (s.words.empty() ? "" : " '" + s.words + "'");
+  };
+  // What the stop with the keys reads, in as many words as the row names for `s`.
+  const auto reads = [](CWnd& w, const EmbeddedRow::Stop& s) {
+    const std::string on = KeysOn(w);
+    return s.words.empty() && FocusId(w) >= 0 ? on.substr(0, on.find(' ')) : on;
+  };
+
+  // Tab once round and Shift+Tab back, read stop by stop.
+  for (const bool back : {false, true}) {
+    CWnd* w = shown();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> got, want;
+    for (std::size_t i = 0; i <= row.walk.size(); ++i) {
+      const std::size_t at = back ? (row.walk.size() - i) % row.walk.size() : i % row.walk.size();
+      want.push_back(expectedReads(row.walk[at]));
+      got.push_back(reads(*w, row.walk[at]));
+      if (i < row.walk.size()) Press(Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::KeyboardModifiers());
+    }
+    EXPECT_EQ(got, want) << (back ? "Shift+Tab back" : "the Tab walk") << ", once round to the first stop";
+  }
+
+  // The mark on every stop that shows no caret or picked row.
+  if (CWnd* w = shown()) {
+    for (const EmbeddedRow::Stop& s : row.walk) {
+      const HWND h = Control(*w, s.id);
+      if (!h || ShowsSelection(h) || std::count(row.empty.begin(), row.empty.end(), s.id)) continue;
+      ExpectMarkWithKeys(h, s.id);
+    }
+  }
+
+  // Space and Return on each button do what its click does: the first message the click posts
+  // to the window that the window hears nothing of while no key is pressed (its quotes go on
+  // meanwhile), and the same windows and boxes opened.
+  Runner runner;
+  Row measured{row.window, row.opening, [&]() -> CWnd* { return shown(); }, {}};
+  measured.dismiss = [](CWnd&) {};
+  measured.settle = row.settle;
+  const Outcome idle = runner.Measure(measured, [](CWnd&) { Settle(); });
+  const auto number = [](const std::string& p) { return p.substr(0, p.find('/')); };
+  const auto told = [&](const Outcome& o) {
+    for (const std::string& p : o.posted)
+      if (std::none_of(idle.posted.begin(), idle.posted.end(), [&](const std::string& q) { return number(q) == number(p); }))
+        return p;
+    return std::string();
+  };
+  for (const EmbeddedRow::Stop& s : row.walk) {
+    bool button = false;
+    runner.Measure(measured, [&](CWnd& w) { button = Control(w, s.id) && IsButton(Control(w, s.id)); });
+    if (!button) continue;
+    SCOPED_TRACE("control " + expectedReads(s));
+    const Outcome clicked = runner.Measure(measured, [&](CWnd& w) { ClickOn(Control(w, s.id)); });
+    EXPECT_FALSE(told(clicked).empty()) << "its click tells the window nothing: " << clicked.Describe();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+      const Outcome pressed = runner.Measure(measured, [&](CWnd& w) {
+        FocusOn(w, s.id);
+        Press(key);
+      });
+      EXPECT_TRUE(told(pressed) == told(clicked) && pressed.opened == clicked.opened)
+          << (key == Qt::Key_Space ? "Space" : "Return") << ": " << pressed.Describe() << " / click: " << clicked.Describe();
+    }
+  }
+
+  // Escape leaves the window and the keys where they are.
+  if (row.escapeStays) {
+    if (CWnd* w = shown()) {
+      Press(Qt::Key_Escape);
+      EXPECT_TRUE(::IsWindow(w->m_hWnd) && w->IsWindowVisible()) << "Escape put the window away";
+      EXPECT_EQ(reads(*w, row.walk.front()), expectedReads(row.walk.front())) << "Escape moved the keys";
+    }
+  }
+
+  // Each move, from its stop: the keys land where the row says, on a shown, enabled control of
+  // the window that is now active.
+  for (const EmbeddedRow::Move& m : row.moves) {
+    SCOPED_TRACE(m.what);
+    CWnd* w = shown();
+    ASSERT_NE(w, nullptr);
+    if (m.from) FocusOn(*w, m.from);
+    m.act(*w);
+    EXPECT_TRUE(row.waitUntil(m.done)) << "the window did not move";
+    const bool landed = row.waitUntil([&] {
+      const HWND f = ::GetFocus();
+      const HWND expected = m.expected();
+      return f && expected && (f == expected || ::IsChild(expected, f));
+    });
+    const HWND f = ::GetFocus();
+    EXPECT_TRUE(landed) << "the keys are not on " << m.landsOn << " but on "
+                        << (f ? WindowName(f) + " " + std::to_string(::GetDlgCtrlID(f)) : std::string("no window"));
+    if (landed) {
+      EXPECT_TRUE(::IsWindowVisible(f) && ::IsWindowEnabled(f)) << m.landsOn << " does not take keys";
+      EXPECT_EQ(::GetActiveWindow(), ::GetAncestorWindow(f)) << "the window with the keys is not the active one";
+    }
   }
 }
 
