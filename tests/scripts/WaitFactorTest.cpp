@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -156,25 +155,38 @@ TEST(WaitFactor, TheWaitsAndCtestsTimeOutsReadTheFactorAlike) {
   EXPECT_DOUBLE_EQ(testwait::FactorOf(nullptr), 1);
 }
 
+// The time-outs ctest holds for the tests of a built folder, in its order, when the factor is
+// `factor`.
+std::vector<int> CtestTimeoutsOf(const std::string& folder, const std::string& factor) {
+  const ShellRun run = RunShell("VRM2_TEST_WAIT_FACTOR=" + factor + " '" VRM2_CTEST "' --test-dir '" VRM2_BUILD_DIR "/" + folder +
+                                "' --show-only=json-v1");
+  EXPECT_EQ(run.status, 0) << run.out;
+  std::vector<int> timeouts;
+  const std::regex timeout(R"re("name"\s*:\s*"TIMEOUT",\s*"value"\s*:\s*([0-9.]+))re");
+  for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), timeout); it != std::sregex_iterator(); ++it)
+    timeouts.push_back(std::atoi((*it)[1].str().c_str()));
+  return timeouts;
+}
+
 // What ctest holds as the time-outs of the tests of a built folder when the factor is 2.5: the
 // real-display and end-to-end scenarios (a test each, 420 s on a quiet machine) and this
-// folder's suites (at least 240 s).
+// folder's suites (at least 240 s, more for a suite of many tests), each two and a half times what
+// it holds on a quiet machine.
 TEST(WaitFactor, CtestStretchesEveryTestsTimeOut) {
   struct Row {
     const char* folder;
-    int stretched;
-  } rows[] = {{"tests/xreal", 1050}, {"tests/e2e", 1050}, {"tests/scripts", 600}};
+    int quietAtLeast, quietAtMost;
+  } rows[] = {{"tests/xreal", 420, 420}, {"tests/e2e", 420, 420}, {"tests/scripts", 240, 900}};
   for (const Row& row : rows) {
-    const ShellRun run = RunShell("VRM2_TEST_WAIT_FACTOR=2.5 '" VRM2_CTEST "' --test-dir '" VRM2_BUILD_DIR "/" + std::string(row.folder) +
-                             "' --show-only=json-v1");
-    ASSERT_EQ(run.status, 0) << run.out;
-    std::set<int> timeouts;
-    int tests = 0;
-    const std::regex timeout(R"re("name"\s*:\s*"TIMEOUT",\s*"value"\s*:\s*([0-9.]+))re");
-    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), timeout); it != std::sregex_iterator(); ++it, ++tests)
-      timeouts.insert(std::atoi((*it)[1].str().c_str()));
-    EXPECT_GT(tests, 0) << row.folder << ": no test has a time-out";
-    EXPECT_EQ(timeouts, std::set<int>{row.stretched}) << row.folder;
+    const std::vector<int> quiet = CtestTimeoutsOf(row.folder, "1");
+    const std::vector<int> stretched = CtestTimeoutsOf(row.folder, "2.5");
+    EXPECT_FALSE(quiet.empty()) << row.folder << ": no test has a time-out";
+    ASSERT_EQ(stretched.size(), quiet.size()) << row.folder;
+    for (size_t i = 0; i < quiet.size(); ++i) {
+      EXPECT_GE(quiet[i], row.quietAtLeast) << row.folder << " test " << i;
+      EXPECT_LE(quiet[i], row.quietAtMost) << row.folder << " test " << i;
+      EXPECT_EQ(stretched[i], (quiet[i] * 5 + 1) / 2) << row.folder << " test " << i;
+    }
   }
 }
 
