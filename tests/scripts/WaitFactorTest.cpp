@@ -62,13 +62,16 @@ void WriteProc(const fs::path& proc, const std::string& allowed, const std::vect
   }
 }
 
-std::string WaitFactorOver(const fs::path& proc) {
-  const ShellRun run = RunShell("VRM2_PROC='" + proc.string() + "' VRM2_LOAD_SAMPLES=1 '" VRM2_SOURCE_DIR "/scripts/wait-factor'");
+// `runLoad`: what the run says it will add itself (VRM2_RUN_LOAD), unset when empty.
+std::string WaitFactorOver(const fs::path& proc, const std::string& runLoad = "") {
+  const std::string own = runLoad.empty() ? "" : "VRM2_RUN_LOAD='" + runLoad + "' ";
+  const ShellRun run = RunShell(own + "VRM2_PROC='" + proc.string() + "' VRM2_LOAD_SAMPLES=1 '" VRM2_SOURCE_DIR "/scripts/wait-factor'");
   EXPECT_EQ(run.status, 0) << run.out;
   return run.out;
 }
 
-// Each row: the cores the run may use, the machine's threads; the factor worked out by hand.
+// Each row: the cores the run may use, the machine's threads, the threads the run will add itself;
+// the factor worked out by hand.
 TEST(WaitFactor, IsTheLoadOfTheCoresTheRunMayUse) {
   const std::vector<FakeThread> busy = {
       {"cc1plus", 'R', 0}, {"cc1plus", 'R', 1}, {"ld", 'R', 1},       // on cores 0 and 1
@@ -78,20 +81,37 @@ TEST(WaitFactor, IsTheLoadOfTheCoresTheRunMayUse) {
   struct Row {
     const char* allowed;
     std::vector<FakeThread> threads;
+    const char* runLoad;
     const char* factor;
   } rows[] = {
-      {"0-1", busy, "2.5\n"},              // 3 runnable on 2 cores: 1 + 3/2; the busy cores 4-9 are not this run's
-      {"0-15", busy, "1.6\n"},             // the whole machine: 9 runnable on 16 cores
-      {"0,4-5", busy, "2.0\n"},            // one each on cores 0, 4 (its name read whole) and 5: 1 + 3/3
-      {"2-3", busy, "1.0\n"},              // nothing runs on them
-      {"0-1", {}, "1.0\n"},                // an idle machine
-      {"0", std::vector<FakeThread>(40, FakeThread{"spin", 'R', 0}), "20.0\n"},  // at most 20
+      {"0-1", busy, "", "2.5\n"},              // 3 runnable on 2 cores: 1 + 3/2; the busy cores 4-9 are not this run's
+      {"0-15", busy, "", "1.6\n"},             // the whole machine: 9 runnable on 16 cores
+      {"0,4-5", busy, "", "2.0\n"},            // one each on cores 0, 4 (its name read whole) and 5: 1 + 3/3
+      {"2-3", busy, "", "1.0\n"},              // nothing runs on them
+      {"0-1", {}, "", "1.0\n"},                // an idle machine
+      {"0-1", {}, "2", "2.0\n"},               // idle now, but the run's 4 tests on 2 cores: 1 + 2/2
+      {"0-1", busy, "2", "3.5\n"},             // both: 1 + (3 + 2)/2
+      {"2-3", busy, "0", "1.0\n"},             // a run that adds nothing
+      {"0", std::vector<FakeThread>(40, FakeThread{"spin", 'R', 0}), "", "20.0\n"},  // at most 20
+      {"0-1", {}, "100", "20.0\n"},
   };
   for (const Row& row : rows) {
     TempHome home;
     const fs::path proc = home.Path("proc");
     WriteProc(proc, row.allowed, row.threads);
-    EXPECT_EQ(WaitFactorOver(proc), row.factor) << "cores " << row.allowed;
+    EXPECT_EQ(WaitFactorOver(proc, row.runLoad), row.factor) << "cores " << row.allowed << ", run load " << row.runLoad;
+  }
+}
+
+TEST(WaitFactor, ARunLoadThatIsNoWholeNumberIsAnError) {
+  TempHome home;
+  const fs::path proc = home.Path("proc");
+  WriteProc(proc, "0-1", {});
+  for (const char* bad : {"-1", "two", "1.5"}) {
+    const ShellRun run = RunShell(std::string("VRM2_RUN_LOAD='") + bad + "' VRM2_PROC='" + proc.string() +
+                                  "' VRM2_LOAD_SAMPLES=1 '" VRM2_SOURCE_DIR "/scripts/wait-factor'");
+    EXPECT_EQ(run.status, 2) << bad;
+    EXPECT_NE(run.out.find("VRM2_RUN_LOAD must be a whole number"), std::string::npos) << run.out;
   }
 }
 
