@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/PublicDraw.h"
 #include "marketdata/TimeHelpers.h"
+#include "orders/OrderDialogServices.h"
 #include "orders/OrderInfo.h"
 #include "orders/OrderTransport.h"
 #include "orders/SubmitProgress.h"
@@ -20,6 +21,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/qt/DialogTemplate.h"
+#include "platform/win/qt/UiProbe.h"
 #include "trading/TradeData.h"
 #include "trading/TradeHelperFunctions.h"
 #include "trading/TradeHelpers.h"
@@ -52,7 +54,10 @@ CDlgFlashTradeShow::CDlgFlashTradeShow() : IBaseSkinDialog(kTemplateId, nullptr)
 }
 
 CDlgFlashTradeShow::~CDlgFlashTradeShow() {
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
   for (Gdiplus::Image* image : m_pImages) delete image;
 }
 
@@ -78,6 +83,15 @@ BOOL CDlgFlashTradeShow::OnInitDialog() {
   SetWindowText(DlgFlashTradeShowText(46243));
   LayoutButton();
   ApplySkin();
+  // The time-out advice as painted, for a driver outside the program: "advice:<n>" per sentence,
+  // the box it was drawn in and its words.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    if (m_bWaiting || m_nResultCode != -2) return spots;
+    for (std::size_t i = 0; i < m_adviceDrawn.size(); ++i)
+      spots.push_back({"advice:" + std::to_string(i), m_adviceDrawn[i].rect, m_adviceDrawn[i].text});
+    return spots;
+  });
   return TRUE;
 }
 
@@ -249,8 +263,18 @@ void CDlgFlashTradeShow::SaveOrderInfo() {
   WriteOrderInfoKey(section, u"Band", FormatString(u"%d", int(m_shownOrder.range)));
 }
 
-void CDlgFlashTradeShow::OnOK() { ShowWindow(SW_HIDE); }
-void CDlgFlashTradeShow::OnCancel() { ShowWindow(SW_HIDE); }
+void CDlgFlashTradeShow::ListsAgainAfterTimeOut() {
+  if (!m_bWaiting && m_nResultCode == -2 && IsWindowVisible()) GetOrderDialogServices().RequestAllIndentList();
+}
+
+void CDlgFlashTradeShow::OnOK() {
+  ListsAgainAfterTimeOut();
+  ShowWindow(SW_HIDE);
+}
+void CDlgFlashTradeShow::OnCancel() {
+  ListsAgainAfterTimeOut();
+  ShowWindow(SW_HIDE);
+}
 
 BOOL CDlgFlashTradeShow::PreTranslateMessage(MSG* msg) {
   // The Return key is eaten; other messages that happen to carry 13 pass.
@@ -262,9 +286,16 @@ BOOL CDlgFlashTradeShow::PreTranslateMessage(MSG* msg) {
 BOOL CDlgFlashTradeShow::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
     case kMsgButton:
-      if (!m_bWaiting) ShowWindow(SW_HIDE);
+      if (!m_bWaiting) {
+        ListsAgainAfterTimeOut();
+        ShowWindow(SW_HIDE);
+      }
       if (result) *result = 0;
       return TRUE;
+    case WM_LBUTTONUP:
+      // The close box hides the panel on the release over it.
+      if (m_bClosePressed && m_nCloseHover == 0) ListsAgainAfterTimeOut();
+      return IBaseSkinDialog::OnWndMsg(msg, wParam, lParam, result);
     case 0x401:
       if (result) *result = 0;
       return TRUE;
@@ -415,11 +446,13 @@ void CDlgFlashTradeShow::OnPaint() {
     // The explanation, piece after piece, each measured and then drawn word-wrapped.
     CFont* old = dc.SelectObject(&m_fonts[0]);
     dc.SetBkMode(TRANSPARENT);
+    m_adviceDrawn.clear();
     auto piece = [&](const CString& s, CRect box, COLORREF colour) {
       CRect measured = box;
       dc.DrawText(s, &measured, 0x410);
       dc.SetTextColor(colour);
       dc.DrawText(s, &measured, 0x10);
+      m_adviceDrawn.push_back({s, measured});
       return measured;
     };
     // Every sentence whole, each word-wrapped in the panel's width: whatever its wording in the
