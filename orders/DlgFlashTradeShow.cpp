@@ -83,11 +83,12 @@ BOOL CDlgFlashTradeShow::OnInitDialog() {
   SetWindowText(DlgFlashTradeShowText(46243));
   LayoutButton();
   ApplySkin();
-  // The time-out advice as painted, for a driver outside the program: "advice:<n>" per sentence,
-  // the box it was drawn in and its words.
+  // The time-out view as painted, for a driver outside the program: "advice-title" and
+  // "advice:<n>" per sentence of the advice, each with the box it was drawn in and its words.
   CUiProbe::SetSpotSource(m_hWnd, [this] {
     std::vector<UiProbeSpot> spots;
     if (m_bWaiting || m_nResultCode != -2) return spots;
+    spots.push_back({"advice-title", m_titleDrawn.rect, m_titleDrawn.text});
     for (std::size_t i = 0; i < m_adviceDrawn.size(); ++i)
       spots.push_back({"advice:" + std::to_string(i), m_adviceDrawn[i].rect, m_adviceDrawn[i].text});
     return spots;
@@ -419,7 +420,9 @@ void CDlgFlashTradeShow::OnPaint() {
   dc.FillSolidRect(&client, colours->GetColor(107));
   const COLORREF text = colours->GetColor(112);
   const int t = client.top, x0 = client.Width() / 3 - 25;
-  const CRect title(x0 + 60, t + 25, x0 + 150, client.bottom + 40);
+  // A title runs from beside the picture to the panel's margin: a long one ("Request timed out" in
+  // bold) is never cut.
+  const CRect title(x0 + 60, t + 25, int(client.right) - 20, client.bottom + 40);
   if (m_bWaiting) {
     DrawImage(&dc, m_pImages[2], x0 + 15, t + 20);
     const int mode = DlgFlashTradeShowStore().GetTradeSettings().TradeMode;
@@ -443,6 +446,7 @@ void CDlgFlashTradeShow::OnPaint() {
   } else if (m_nResultCode == -2) {
     DrawImage(&dc, m_pImages[2], x0 + 15, t + 20);
     DrawTextInRect(&dc, DlgFlashTradeShowText(7748), title, 1, text);
+    m_titleDrawn = {DlgFlashTradeShowText(7748), CRect(title.left, title.top, title.right, title.top + 30)};
     // The explanation, piece after piece, each measured and then drawn word-wrapped.
     CFont* old = dc.SelectObject(&m_fonts[0]);
     dc.SetBkMode(TRANSPARENT);

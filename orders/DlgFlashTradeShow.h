@@ -64,11 +64,13 @@ class CDlgFlashTradeShow : public IBaseSkinDialog, public IDlgFlashTradeShow {
   DWORD m_dwRequestId = 0;  // the request the panel sent and takes answers of
   DWORD m_dwLostRequestId = 0;  // the request whose unknown result the panel shows
   DWORD m_dwLostTicket = 0;     // what the lists of the next login showed it made
-  // The time-out advice as last painted: each sentence and the box it was drawn in.
+  // The time-out view as last painted: its title and each sentence of the advice, with the box
+  // each was drawn in.
   struct DrawnSentence {
     CString text;
     CRect rect;
   };
+  DrawnSentence m_titleDrawn;
   std::vector<DrawnSentence> m_adviceDrawn;
   CPngButtonEx m_button;
   CFont m_fonts[4];  // 14 px, 12 px, 14 px bold, 12 px

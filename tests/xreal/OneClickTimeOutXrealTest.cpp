@@ -1,9 +1,10 @@
 // The one-click panel's time-out on a real X display, bare and under a window manager: one-click
 // trading on the tick pane, the broker keeps the connection and answers everything but the one
 // buy it is sent, which it never executes nor answers. After the panel's time-out the panel draws
-// its advice, every sentence whole in the interface language, read on the picture; the broker's
-// book holds nothing of the order (it was sent once, never twice); once the panel is put away
-// the next one-click buy is answered and booked.
+// its title and advice, every sentence whole in the interface language, read on the picture; the
+// broker's book holds nothing of the order (it was sent once, never twice). The panel's OK asks for
+// every list again, as the advice says: the notice of the requests left unanswered tells the buy
+// not executed; the next one-click buy is answered and booked once.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -43,6 +44,7 @@ struct TimeOutWords {
   QStringList agree;     // the disclaimer's button
   QString ok;            // the panel's button once it shows an outcome
   QString notExecuted;   // how the lost request's notice ends the line of the order
+  QString title;         // the time-out view's title
   bool spaced;           // words stand apart by spaces
   QStringList sentences;  // the advice, sentence by sentence, as a trader reads it
 };
@@ -54,6 +56,7 @@ TimeOutWords WordsOf(int language) {
             {QString::fromUtf8("同意")},
             QString::fromUtf8("确定"),
             QString::fromUtf8("：没有执行"),
+            QString::fromUtf8("请求超时"),
             false,
             {QString::fromUtf8("服务器没有在规定时间内回复。"), QString::fromUtf8("订单可能已成交，也可能没有成交。"),
              QString::fromUtf8("请在持仓和挂单列表中核对结果。"), QString::fromUtf8("确定后将重新请求全部列表。"),
@@ -66,6 +69,7 @@ TimeOutWords WordsOf(int language) {
             {QString::fromUtf8("同意")},
             QString::fromUtf8("確定"),
             QString::fromUtf8("：沒有執行"),
+            QString::fromUtf8("請求超時"),
             false,
             {QString::fromUtf8("伺服器沒有在規定時間內回覆。"), QString::fromUtf8("訂單可能已成交，也可能沒有成交。"),
              QString::fromUtf8("請在持倉和掛單列表中核對結果。"), QString::fromUtf8("確定後將重新請求全部列表。"),
@@ -77,6 +81,7 @@ TimeOutWords WordsOf(int language) {
           {QStringLiteral("Agree"), QStringLiteral("I Agree")},
           QStringLiteral("OK"),
           QStringLiteral(": not executed"),
+          QStringLiteral("Request timed out"),
           true,
           {QStringLiteral("The server did not answer in time."), QStringLiteral("The order may or may not have been filled."),
            QStringLiteral("Check the positions and orders lists."), QStringLiteral("OK requests every list again."),
@@ -86,14 +91,15 @@ TimeOutWords WordsOf(int language) {
 }
 
 // What a box of drawn text holds on the picture: its lines (bands of rows with ink), and on each
-// line the runs of ink apart by at least a space's width (words, in a spaced language) and the
-// width from its first ink to its last.
+// line the runs of ink apart by at least `space` columns (words, in a spaced language: letters
+// stand closer) and the width from its first ink to its last.
 struct InkLine {
   int top = 0, bottom = 0;
   int runs = 0;
   int extent = 0;
+  int last = 0;  // its last column of ink
 };
-std::vector<InkLine> InkLines(const QImage& image, const QRect& box, QRgb ground) {
+std::vector<InkLine> InkLines(const QImage& image, const QRect& box, QRgb ground, int space) {
   const auto ink = [&](int x, int y) {
     const QRgb p = image.pixel(x, y);
     return std::abs(qRed(p) - qRed(ground)) + std::abs(qGreen(p) - qGreen(ground)) + std::abs(qBlue(p) - qBlue(ground)) > 120;
@@ -104,7 +110,6 @@ std::vector<InkLine> InkLines(const QImage& image, const QRect& box, QRgb ground
       if (ink(x, y)) return true;
     return false;
   };
-  constexpr int kSpace = 3;  // a space between words is at least this wide; letters stand closer
   std::vector<InkLine> lines;
   for (int y = r.top(); y <= r.bottom();) {
     if (!rowInked(y)) {
@@ -115,7 +120,7 @@ std::vector<InkLine> InkLines(const QImage& image, const QRect& box, QRgb ground
     line.top = y;
     while (y <= r.bottom() && rowInked(y)) ++y;
     line.bottom = y - 1;
-    int gap = kSpace, first = -1, last = -1;
+    int gap = space, first = -1, last = -1;
     for (int x = r.left(); x <= r.right(); ++x) {
       bool column = false;
       for (int row = line.top; row <= line.bottom && !column; ++row) column = ink(x, row);
@@ -123,12 +128,13 @@ std::vector<InkLine> InkLines(const QImage& image, const QRect& box, QRgb ground
         ++gap;
         continue;
       }
-      if (gap >= kSpace) ++line.runs;
+      if (gap >= space) ++line.runs;
       gap = 0;
       if (first < 0) first = x;
       last = x;
     }
     line.extent = last - first + 1;
+    line.last = last;
     lines.push_back(line);
   }
   return lines;
@@ -210,9 +216,10 @@ class OneClickTimeOutXreal : public XrealTest, public ::testing::WithParamInterf
         << "no one-click panel";
   }
 
-  // The advice the panel draws after its time-out: each sentence whole, in its own box inside the
-  // panel and above its button, one under the other, and on the picture every word of it (in a
-  // spaced language the words counted on each line; else the characters the lines' ink spans).
+  // The title and the advice the panel draws after its time-out: each sentence whole, in its own
+  // box inside the panel and above its button, one under the other, and on the picture every word
+  // of it (in a spaced language the words counted on each line; else the characters the lines' ink
+  // spans); the title whole on one line, clear of its box's end.
   void AdviceReadsWhole(const UiLayout& l, const TimeOutWords& words) {
     const UiWindow* panel = Panel(l);
     ASSERT_NE(panel, nullptr);
@@ -227,6 +234,28 @@ class OneClickTimeOutXreal : public XrealTest, public ::testing::WithParamInterf
     const QImage screen = X().Screen();
     Term().Shot(Step("2-timed-out"));
     const QRgb ground = screen.pixel(panelArea.left() + 2, buttonTop - 4);
+    // The words or characters of `text` the picture holds on each line of `lines`.
+    const auto counted = [&](const std::vector<InkLine>& lines) {
+      int n = 0;
+      // A line's characters: its ink spans all but the last's right part (a stop's is small).
+      for (const InkLine& line : lines) n += words.spaced ? line.runs : (line.extent + kTimeOutEm - 1) / kTimeOutEm;
+      return n;
+    };
+    const auto expected = [&](const QString& text) {
+      return words.spaced ? int(text.split(' ', Qt::SkipEmptyParts).size()) : int(text.size());
+    };
+    // The title, on one line, with room to spare before its box's end: not cut there.
+    const std::optional<QJsonObject> title = panel->Spot("advice-title");
+    ASSERT_TRUE(title) << "no title";
+    EXPECT_EQ((*title)["text"].toString(), words.title);
+    const QJsonObject t = (*title)["rect"].toObject();
+    const QRect titleBox = QRect(t["x"].toInt(), t["y"].toInt(), t["w"].toInt(), t["h"].toInt()).translated(corner);
+    EXPECT_TRUE(panelArea.contains(titleBox)) << "the title's box leaves the panel";
+    // The bold title's letters touch or stand a column apart, its words two.
+    const std::vector<InkLine> titleLines = InkLines(screen, titleBox, ground, 2);
+    ASSERT_EQ(titleLines.size(), 1u) << "the title is not one line";
+    EXPECT_EQ(counted(titleLines), expected(words.title)) << "the title reads not whole: ink over " << titleLines[0].extent << " px";
+    EXPECT_LT(titleLines[0].last, titleBox.right() - 3) << "the title runs to its box's end: cut";
     int below = panelArea.top();
     for (int i = 0; i < words.sentences.size(); ++i) {
       const QString& sentence = words.sentences[i];
@@ -241,20 +270,16 @@ class OneClickTimeOutXreal : public XrealTest, public ::testing::WithParamInterf
       EXPECT_GE(box.top(), below) << "over the sentence before";
       below = box.bottom();
       // Read a pixel wider than its box: ink cut at the box's edge shows as ink on the border.
-      const std::vector<InkLine> lines = InkLines(screen, box.adjusted(-2, -1, 2, 1), ground);
+      const std::vector<InkLine> lines = InkLines(screen, box.adjusted(-2, -1, 2, 1), ground, 3);
       ASSERT_FALSE(lines.empty()) << "nothing drawn";
-      int counted = 0;
       std::string seen;
       for (const InkLine& line : lines) {
         seen += " [" + std::to_string(line.top) + ".." + std::to_string(line.bottom) + " runs " + std::to_string(line.runs) +
                 " extent " + std::to_string(line.extent) + "]";
         EXPECT_GE(line.top, box.top()) << "ink above the box";
         EXPECT_LE(line.bottom, box.bottom()) << "ink below the box";
-        // A line's characters: its ink spans all but the last's right part (a stop's is small).
-        counted += words.spaced ? line.runs : (line.extent + kTimeOutEm - 1) / kTimeOutEm;
       }
-      const int expected = words.spaced ? int(sentence.split(' ', Qt::SkipEmptyParts).size()) : int(sentence.size());
-      EXPECT_EQ(counted, expected) << "the picture holds not every " << (words.spaced ? "word" : "character") << " of it, in "
+      EXPECT_EQ(counted(lines), expected(sentence)) << "the picture holds not every " << (words.spaced ? "word" : "character") << " of it, in "
                                    << lines.size() << " lines:" << seen << " box " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
     }
   }
