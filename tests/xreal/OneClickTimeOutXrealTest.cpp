@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct TimeOutRow {
   int language;  // 0 simplified, 1 traditional, 2 English
   bool openbox;
 };
+void PrintTo(const TimeOutRow& row, std::ostream* out) { *out << "language " << row.language << (row.openbox ? ", openbox" : ", bare X"); }
 
 struct TimeOutWords {
   const char* name;
