@@ -77,9 +77,10 @@ std::string RunAdminCommand(Broker& broker, const std::string& line) {
     using Point = TradeServer::DropPoint;
     const Point point = w[2] == "before" ? Point::kBeforeExecuting : w[2] == "after" ? Point::kAfterExecuting
                         : w[2] == "hold"   ? Point::kHold
+                        : w[2] == "silent" ? Point::kSilent
                         : w[2] == "off"    ? Point::kNone
                                            : Point(-1);
-    if (point == Point(-1)) return "error: drop-next takes before, after, hold or off";
+    if (point == Point(-1)) return "error: drop-next takes before, after, hold, silent or off";
     trade.DropOnNextRequest(DWORD(a), point);
     return "ok";
   }

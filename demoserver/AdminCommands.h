@@ -2,10 +2,12 @@
 // vrm2-demo-server's standard input (tests in process call the Broker directly):
 //   ignore-logins <seconds>        leave trade logins unanswered for a while (0 answers again)
 //   drop <account>                 close the account's trade connection without a word
-//   drop-next <account> before|after|hold|off
+//   drop-next <account> before|after|hold|silent|off
 //                                  drop the connection of the account's next trading request
 //                                  before executing it, or after executing it and before answering,
-//                                  or before executing it with the request held
+//                                  or before executing it with the request held; silent keeps the
+//                                  connection and drops only the request: never executed, never
+//                                  answered
 //   release-held                   execute the held requests ("ok <count>"); what they open is
 //                                  pushed to the account's live session
 //   disable <account> / enable <account>

@@ -206,6 +206,10 @@ void TradeServer::OnFrame(SessionId id, const Frame& frame) {
   if (armed != dropNext_.end()) {
     const DropPoint point = armed->second;
     dropNext_.erase(armed);
+    if (point == DropPoint::kSilent) {
+      log_.Write(id, 2, u"Trade server: request 0x%X of session %u left unanswered, as armed", frame.command, id);
+      return;
+    }
     DropAccount(account->spec.login);
     if (point == DropPoint::kBeforeExecuting) return;
     if (point == DropPoint::kHold) {

@@ -38,7 +38,10 @@ class TradeServer {
   // connection: before it is executed (nothing happens), or after it is executed and before any
   // answer leaves (the book holds the result, the terminal hears nothing), or before it is executed
   // with the request held until ReleaseHeld runs it (a broker that stalled with the request taken).
-  enum class DropPoint { kNone, kBeforeExecuting, kAfterExecuting, kHold };
+  // kSilent keeps the connection and answers everything else, but the request itself is neither
+  // executed nor answered, ever (a broker that lost the one request): nothing of it is kept, so
+  // the book never holds it and nothing can run it later.
+  enum class DropPoint { kNone, kBeforeExecuting, kAfterExecuting, kHold, kSilent };
   // Arms (or with kNone disarms) the drop for the account's next trading request; once only.
   void DropOnNextRequest(DWORD login, DropPoint point);
   // Executes the held requests, as a stalled broker that goes on does: the connection each came on

@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/PublicDraw.h"
 #include "marketdata/TimeHelpers.h"
+#include "orders/OrderDialogServices.h"
 #include "orders/OrderInfo.h"
 #include "orders/OrderTransport.h"
 #include "orders/SubmitProgress.h"
@@ -20,6 +21,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/qt/DialogTemplate.h"
+#include "platform/win/qt/UiProbe.h"
 #include "trading/TradeData.h"
 #include "trading/TradeHelperFunctions.h"
 #include "trading/TradeHelpers.h"
@@ -52,7 +54,10 @@ CDlgFlashTradeShow::CDlgFlashTradeShow() : IBaseSkinDialog(kTemplateId, nullptr)
 }
 
 CDlgFlashTradeShow::~CDlgFlashTradeShow() {
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    CUiProbe::SetSpotSource(m_hWnd, nullptr);
+    DestroyWindow();
+  }
   for (Gdiplus::Image* image : m_pImages) delete image;
 }
 
@@ -78,6 +83,16 @@ BOOL CDlgFlashTradeShow::OnInitDialog() {
   SetWindowText(DlgFlashTradeShowText(46243));
   LayoutButton();
   ApplySkin();
+  // The time-out view as painted, for a driver outside the program: "advice-title" and
+  // "advice:<n>" per sentence of the advice, each with the box it was drawn in and its words.
+  CUiProbe::SetSpotSource(m_hWnd, [this] {
+    std::vector<UiProbeSpot> spots;
+    if (m_bWaiting || m_nResultCode != -2) return spots;
+    spots.push_back({"advice-title", m_titleDrawn.rect, m_titleDrawn.text});
+    for (std::size_t i = 0; i < m_adviceDrawn.size(); ++i)
+      spots.push_back({"advice:" + std::to_string(i), m_adviceDrawn[i].rect, m_adviceDrawn[i].text});
+    return spots;
+  });
   return TRUE;
 }
 
@@ -249,8 +264,18 @@ void CDlgFlashTradeShow::SaveOrderInfo() {
   WriteOrderInfoKey(section, u"Band", FormatString(u"%d", int(m_shownOrder.range)));
 }
 
-void CDlgFlashTradeShow::OnOK() { ShowWindow(SW_HIDE); }
-void CDlgFlashTradeShow::OnCancel() { ShowWindow(SW_HIDE); }
+void CDlgFlashTradeShow::ListsAgainAfterTimeOut() {
+  if (!m_bWaiting && m_nResultCode == -2 && IsWindowVisible()) GetOrderDialogServices().RequestAllIndentList();
+}
+
+void CDlgFlashTradeShow::OnOK() {
+  ListsAgainAfterTimeOut();
+  ShowWindow(SW_HIDE);
+}
+void CDlgFlashTradeShow::OnCancel() {
+  ListsAgainAfterTimeOut();
+  ShowWindow(SW_HIDE);
+}
 
 BOOL CDlgFlashTradeShow::PreTranslateMessage(MSG* msg) {
   // The Return key is eaten; other messages that happen to carry 13 pass.
@@ -262,9 +287,16 @@ BOOL CDlgFlashTradeShow::PreTranslateMessage(MSG* msg) {
 BOOL CDlgFlashTradeShow::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
     case kMsgButton:
-      if (!m_bWaiting) ShowWindow(SW_HIDE);
+      if (!m_bWaiting) {
+        ListsAgainAfterTimeOut();
+        ShowWindow(SW_HIDE);
+      }
       if (result) *result = 0;
       return TRUE;
+    case WM_LBUTTONUP:
+      // The close box hides the panel on the release over it.
+      if (m_bClosePressed && m_nCloseHover == 0) ListsAgainAfterTimeOut();
+      return IBaseSkinDialog::OnWndMsg(msg, wParam, lParam, result);
     case 0x401:
       if (result) *result = 0;
       return TRUE;
@@ -388,7 +420,9 @@ void CDlgFlashTradeShow::OnPaint() {
   dc.FillSolidRect(&client, colours->GetColor(107));
   const COLORREF text = colours->GetColor(112);
   const int t = client.top, x0 = client.Width() / 3 - 25;
-  const CRect title(x0 + 60, t + 25, x0 + 150, client.bottom + 40);
+  // A title runs from beside the picture to the panel's margin: a long one ("Request timed out" in
+  // bold) is never cut.
+  const CRect title(x0 + 60, t + 25, int(client.right) - 20, client.bottom + 40);
   if (m_bWaiting) {
     DrawImage(&dc, m_pImages[2], x0 + 15, t + 20);
     const int mode = DlgFlashTradeShowStore().GetTradeSettings().TradeMode;
@@ -412,14 +446,17 @@ void CDlgFlashTradeShow::OnPaint() {
   } else if (m_nResultCode == -2) {
     DrawImage(&dc, m_pImages[2], x0 + 15, t + 20);
     DrawTextInRect(&dc, DlgFlashTradeShowText(7748), title, 1, text);
+    m_titleDrawn = {DlgFlashTradeShowText(7748), CRect(title.left, title.top, title.right, title.top + 30)};
     // The explanation, piece after piece, each measured and then drawn word-wrapped.
     CFont* old = dc.SelectObject(&m_fonts[0]);
     dc.SetBkMode(TRANSPARENT);
+    m_adviceDrawn.clear();
     auto piece = [&](const CString& s, CRect box, COLORREF colour) {
       CRect measured = box;
       dc.DrawText(s, &measured, 0x410);
       dc.SetTextColor(colour);
       dc.DrawText(s, &measured, 0x10);
+      m_adviceDrawn.push_back({s, measured});
       return measured;
     };
     // Every sentence whole, each word-wrapped in the panel's width: whatever its wording in the

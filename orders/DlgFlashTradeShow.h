@@ -4,6 +4,8 @@
 // server's refusal or a time-out. The trading controller owns it and starts it (StartSubmit).
 #pragma once
 
+#include <vector>
+
 #include "controls/BaseSkinDialog.h"
 #include "controls/PngButtonEx.h"
 #include "platform/win/qt/GdiPlus.h"
@@ -62,6 +64,14 @@ class CDlgFlashTradeShow : public IBaseSkinDialog, public IDlgFlashTradeShow {
   DWORD m_dwRequestId = 0;  // the request the panel sent and takes answers of
   DWORD m_dwLostRequestId = 0;  // the request whose unknown result the panel shows
   DWORD m_dwLostTicket = 0;     // what the lists of the next login showed it made
+  // The time-out view as last painted: its title and each sentence of the advice, with the box
+  // each was drawn in.
+  struct DrawnSentence {
+    CString text;
+    CRect rect;
+  };
+  DrawnSentence m_titleDrawn;
+  std::vector<DrawnSentence> m_adviceDrawn;
   CPngButtonEx m_button;
   CFont m_fonts[4];  // 14 px, 12 px, 14 px bold, 12 px
   Gdiplus::Image* m_pImages[3] = {};  // 503, 501, 499
@@ -75,4 +85,7 @@ class CDlgFlashTradeShow : public IBaseSkinDialog, public IDlgFlashTradeShow {
   void Separator(CDC* dc, int y);
   void OrderRow(CDC* dc, int y, const std::string& symbol, BYTE direction, double volume, double price);
   void StopTimers();
+  // After a time-out the advice says OK asks for every list again (the order may have been
+  // filled): the panel put away from that view, by any road, does so.
+  void ListsAgainAfterTimeOut();
 };

@@ -32,7 +32,8 @@ TEST(AdminCommands, EachLineRepliesAndActs) {
       {"drop-next 80001 after", "ok", 0},
       {"drop-next 80001 off", "ok", 0},
       {"drop-next 80001 hold", "ok", 0},
-      {"drop-next 80001 sideways", "error: drop-next takes before, after, hold or off", 0},
+      {"drop-next 80001 silent", "ok", 0},
+      {"drop-next 80001 sideways", "error: drop-next takes before, after, hold, silent or off", 0},
       {"release-held", "ok 0", 0},
       {"book 80001", "ok {\"positions\":[],\"orders\":[],\"deals\":[]}", 0},
       {"book 79999", "error: no account 79999", 0},
@@ -105,6 +106,30 @@ TEST(AdminCommands, TheNextRequestDropsItsConnectionBeforeOrAfterExecuting) {
   ASSERT_EQ(demo::RunAdminCommand(*b.broker, "drop-next 80001 before"), "ok");
   ASSERT_EQ(demo::RunAdminCommand(*b.broker, "drop-next 80001 off"), "ok");
   b.Open(s, CoreBroker::Market(u"XAUUSD", 1, 0.10), 7);
+  EXPECT_TRUE(b.out.dropped.empty());
+}
+
+// A silent broker keeps the connection and answers the lists, but the armed request is neither
+// executed nor answered, and nothing of it stays to be run later; the next order on the same
+// connection is executed and answered as always.
+TEST(AdminCommands, ASilentRequestIsNeverAnsweredNorBookedAndTheNextOneIs) {
+  CoreBroker b;
+  const SessionId s = b.LoggedIn();
+  ASSERT_EQ(demo::RunAdminCommand(*b.broker, "drop-next 80001 silent"), "ok");
+  b.Request(s, CMD_ORDER_ADD, 7, PendOrderRequest{0, CoreBroker::Market(u"XAUUSD", 1, 0.20)});
+  EXPECT_TRUE(b.Take().empty()) << "the silent request was answered";
+  EXPECT_TRUE(b.out.dropped.empty()) << "the connection went";
+  EXPECT_TRUE(b.Trade().IsOnline(80001));
+  EXPECT_TRUE(b.Book().positions.empty()) << "the silent request was executed";
+  EXPECT_EQ(demo::RunAdminCommand(*b.broker, "release-held"), "ok 0") << "the silent request was kept";
+  EXPECT_TRUE(b.Book().positions.empty());
+  b.Request(s, CMD_POSITION_LIST, 0, ListRequest{80001, 0});
+  const std::vector<Sent> listed = b.Take();
+  ASSERT_FALSE(listed.empty()) << "the lists went unanswered too";
+  EXPECT_EQ(listed.back().session, s);
+  const _st_Data2_Pos opened = b.Open(s, CoreBroker::Market(u"XAUUSD", 1, 0.30), 9);
+  ASSERT_EQ(b.Book().positions.size(), 1u);
+  EXPECT_EQ(opened.volume, 0.30);
   EXPECT_TRUE(b.out.dropped.empty());
 }
 

@@ -1,6 +1,8 @@
 // The one-click panel: starting, the send after the delay, the time-out, the results with their
 // saved values and sound, the four views and their texts, the keys and the button, and a one-click
 // buy against the demo broker through the trade helper's path.
+#include <functional>
+
 #include "OrderBrokerKit.h"
 #include "marketdata/State.h"
 #include "orders/DlgFlashTradeShow.h"
@@ -380,6 +382,39 @@ TEST_F(FlashTest, TheButtonEndsThePanelOnlyAfterAResultAndReturnIsSwallowedAsAKe
   ASSERT_TRUE(panel.StartSubmit(&o));
   panel.OnCancel();
   EXPECT_FALSE(panel.IsWindowVisible()) << "Escape hides";
+}
+
+// The time-out's advice says OK asks for every list again: the panel put away from the time-out,
+// by its button, Escape or its close box, asks once; put away from another outcome it asks nothing.
+TEST_F(FlashTest, PutAwayAfterATimeOutThePanelAsksForEveryListAgain) {
+  const VRM2_DATA_ORDER o = Order();
+  const struct {
+    const char* name;
+    int code;
+    std::function<void()> putAway;
+    bool lists;
+  } rows[] = {
+      {"button after the time-out", -2, [&] { panel.SendMessage(CDlgFlashTradeShow::kMsgButton, CDlgFlashTradeShow::kButtonId); }, true},
+      {"Escape after the time-out", -2, [&] { panel.OnCancel(); }, true},
+      {"close box after the time-out", -2, [&] {
+         const CPoint p = panel.m_rcClose.CenterPoint();
+         panel.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+         panel.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+         panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+       }, true},
+      {"button after a refusal", 17, [&] { panel.SendMessage(CDlgFlashTradeShow::kMsgButton, CDlgFlashTradeShow::kButtonId); }, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    panel.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(panel.StartSubmit(&o));
+    Wait(300);
+    panel.OnOrderResult(nullptr, row.code, panel.m_dwRequestId);
+    services.calls.clear();
+    row.putAway();
+    EXPECT_FALSE(panel.IsWindowVisible());
+    EXPECT_EQ(services.calls, row.lists ? std::vector<std::string>{"request lists"} : std::vector<std::string>{});
+  }
 }
 
 // A one-click buy against the demo broker through the trade helper's path.
