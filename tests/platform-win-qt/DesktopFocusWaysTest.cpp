@@ -5,7 +5,8 @@
 // through the window's activation; a window disabled by a box it owns hands its activation to the
 // box, never to a tip or a window shown without activation beside it. A program brought back, the
 // desktop activating the owner of the modeless window it had active last, gives that window the
-// keyboard again (a press into the owner keeps the owner); a window that goes gives the activation to
+// keyboard again (a press into the owner keeps the owner, and so does the program giving a box of the
+// owner the keyboard); a window that goes gives the activation to
 // the window active before it, unless the program has chosen another meanwhile. In a dialog, Return on a push
 // button that holds the keyboard is that button's click, elsewhere the dialog's default action; a
 // dialog activated again (a box it owned closed) gives its box the keyboard with the whole text
@@ -237,6 +238,33 @@ std::string BroughtBack(bool press) {
   const HWND active = ::GetActiveWindow(), f = ::GetFocus();
   return std::string(active == owned.m_hWnd ? "the owned window" : active == frame.top.m_hWnd ? "the frame" : "another window") +
          " active, keys in " + (f == ownedBox.m_hWnd ? "its box" : frame.Named(f));
+}
+
+// The frame (two boxes of its own) owns a modeless window that is active with the keyboard in its
+// box (a palette whose tool was just picked); the program then gives the frame's second box the
+// keyboard itself (the tool's chart takes the keys), and the window system carries out the frame's
+// activation that asks for. Which window is active then, and where the keyboard is.
+std::string ProgramGivesTheOwnerTheKeys() {
+  TwoBoxWindow frame;
+  CWnd owned, ownedBox;
+  if (!frame.Create(100) || !owned.CreateEx(0, nullptr, u"palette", WS_POPUP, 150, 150, 200, 100, frame.top.m_hWnd, 0) ||
+      !ownedBox.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, owned.m_hWnd, 3))
+    return "not created";
+  frame.top.SetForegroundWindow();
+  WaysSettle();
+  frame.first.SetFocus();
+  owned.ShowWindow(SW_SHOWNORMAL);
+  owned.SetForegroundWindow();
+  WaysSettle();
+  ownedBox.SetFocus();
+  WaysSettle();
+  if (::GetActiveWindow() != owned.m_hWnd) return "the owned window is not active";
+  frame.second.SetFocus();
+  WaysSettle();
+  const HWND active = ::GetActiveWindow(), f = ::GetFocus();
+  const bool shown = QApplication::activeWindow() == input::Widget(active);
+  return std::string(active == owned.m_hWnd ? "the owned window" : active == frame.top.m_hWnd ? "the frame" : "another window") +
+         (shown ? " active" : " active for the program only") + ", keys in " + (f == ownedBox.m_hWnd ? "its box" : frame.Named(f));
 }
 
 // The frame and a floating panel it owns (its list has the keyboard); a dialog owned by a hidden
@@ -558,6 +586,9 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
        [] { return BroughtBack(false); }, "the owned window active, keys in its box"},
       {"... a press into the owner that brought the activation makes the owner active, the box pressed with the keys",
        [] { return BroughtBack(true); }, "the frame active, keys in second box"},
+      {"the program gives a box of the owner the keyboard while a window it owns is active: the owner is active "
+       "with the keys in that box, the activation this asks for is not handed back to the owned window",
+       [] { return ProgramGivesTheOwnerTheKeys(); }, "the frame active, keys in second box"},
       {"a dialog owned by a hidden window goes (hidden): the window active before it, the floating panel it "
        "was opened from, is active again with its list's keyboard, not the frame",
        [] { return DialogOfAHiddenOwnerGoes(false); }, "the panel active, keys in its list"},
