@@ -739,7 +739,7 @@ void CInputRouter::TakeActivation(NativeWindow* n) {
   // itself, so its keys (Esc to a palette) are its own and not the last window's. A dialog
   // gives an edit back as it gives it the keyboard, its whole text selected (what is typed
   // next replaces it), unless a press brought the activation and put the caret where it landed.
-  RestoreFocus(n->hwnd, pressed.top != n->hwnd && n->cls.name == u"#32770");
+  RestoreFocus(n->hwnd, !(pressed.top == n->hwnd && pressed.focus) && n->cls.name == u"#32770");
   if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
   const HWND self = n->hwnd;
   n->Send(WM_ACTIVATE, WA_ACTIVE, LPARAM(previous));
@@ -791,13 +791,14 @@ void CInputRouter::NotePressFocus(NativeWindow* pressed, HWND focusBefore) {
   QWidget* top = pressed->widget ? pressed->widget->window() : nullptr;
   NativeWindow* topNative = top ? NativeWindow::OfWidget(top) : nullptr;
   if (!topNative || top->isActiveWindow()) return;
+  // The click chose the window, whatever its press did with the focus (a pane that takes no
+  // keyboard, a bar): the activation it brings is the user's choice of it.
+  pressFocus_.top = topNative->hwnd;
   // The press's own handler moved the program's focus into the window, or the toolkit gave its
   // focus to the control pressed (a box takes it on a click, before the press is handled here).
-  HWND focus = nullptr;
-  if (HWND now = Focus(); now && now != focusBefore && GetAncestorWindow(now) == topNative->hwnd) focus = now;
+  if (HWND now = Focus(); now && now != focusBefore && GetAncestorWindow(now) == topNative->hwnd) pressFocus_.focus = now;
   else if (QWidget* qf = top->focusWidget(); qf && NativeWindow::Owning(qf) == pressed)
-    focus = pressed->hwnd;
-  if (focus) pressFocus_ = PressFocus{topNative->hwnd, focus};
+    pressFocus_.focus = pressed->hwnd;
 }
 
 bool CInputRouter::HadMoveAt(HWND h, POINT at) const {
