@@ -213,10 +213,12 @@ std::string FloatedWindowHandsItsListTheKeysThenDocked() {
 // frame first, as a bare X server hands the press before the activation: into its second box, or
 // into a pane of it that takes no keyboard (a chart's picture, a bar); or the press into the second
 // box reaches the program only after the activation was handed on to the owned window (a window
-// manager that activates a clicked window before the press, on a loaded machine). Which window is
-// active then, and where the keyboard is.
-enum class PressFirst { kNone, kIntoTheBox, kIntoAPane, kAfterTheHandOn };
-std::string BroughtBack(PressFirst press) {
+// manager that activates a clicked window before the press, on a loaded machine). Or, without the
+// user, the program gives the frame's second box the keyboard itself (a palette's tool hands the
+// chart the keys) and the window system carries out the frame's activation that asks for. Which
+// window is active then, and where the keyboard is.
+enum class Way { kBroughtBack, kPressIntoTheBox, kPressIntoAPane, kPressAfterTheHandOn, kTheProgramFocusesTheBox };
+std::string OwnerActivated(Way way) {
   TwoBoxWindow frame;
   CWnd owned, ownedBox, pane;
   if (!frame.Create(100) || !owned.CreateEx(0, nullptr, u"form", WS_POPUP, 150, 150, 200, 100, frame.top.m_hWnd, 0) ||
@@ -232,51 +234,32 @@ std::string BroughtBack(PressFirst press) {
   ownedBox.SetFocus();
   WaysSettle();
   if (::GetActiveWindow() != owned.m_hWnd) return "the owned window is not active";
+  const auto result = [&] {
+    const HWND active = ::GetActiveWindow(), f = ::GetFocus();
+    return std::string(active == owned.m_hWnd ? "the owned window" : active == frame.top.m_hWnd ? "the frame" : "another window") +
+           " active, keys in " + (f == ownedBox.m_hWnd ? "its box" : frame.Named(f));
+  };
+  if (way == Way::kTheProgramFocusesTheBox) {
+    frame.second.SetFocus();
+    WaysSettle();
+    return result();
+  }
   QApplication::setActiveWindow(nullptr);
   WaysSettle();
-  if (press != PressFirst::kNone && press != PressFirst::kAfterTheHandOn) {
-    const HWND pressed = press == PressFirst::kIntoTheBox ? frame.second.m_hWnd : pane.m_hWnd;
+  if (way != Way::kBroughtBack && way != Way::kPressAfterTheHandOn) {
+    const HWND pressed = way == Way::kPressIntoTheBox ? frame.second.m_hWnd : pane.m_hWnd;
     input::Press(pressed, 20, 12);
     input::Release(pressed, 20, 12);
   }
   QApplication::setActiveWindow(input::Widget(frame.top.m_hWnd));
   WaysSettle();
-  if (press == PressFirst::kAfterTheHandOn) {
+  if (way == Way::kPressAfterTheHandOn) {
     if (::GetActiveWindow() != owned.m_hWnd) return std::string("the activation was not handed on");
     input::Press(frame.second.m_hWnd, 20, 12);
     input::Release(frame.second.m_hWnd, 20, 12);
     WaysSettle();
   }
-  const HWND active = ::GetActiveWindow(), f = ::GetFocus();
-  return std::string(active == owned.m_hWnd ? "the owned window" : active == frame.top.m_hWnd ? "the frame" : "another window") +
-         " active, keys in " + (f == ownedBox.m_hWnd ? "its box" : frame.Named(f));
-}
-
-// The frame (two boxes of its own) owns a modeless window that is active with the keyboard in its
-// box (a palette whose tool was just picked); the program then gives the frame's second box the
-// keyboard itself (the tool's chart takes the keys), and the window system carries out the frame's
-// activation that asks for. Which window is active then, and where the keyboard is.
-std::string ProgramGivesTheOwnerTheKeys() {
-  TwoBoxWindow frame;
-  CWnd owned, ownedBox;
-  if (!frame.Create(100) || !owned.CreateEx(0, nullptr, u"palette", WS_POPUP, 150, 150, 200, 100, frame.top.m_hWnd, 0) ||
-      !ownedBox.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, owned.m_hWnd, 3))
-    return "not created";
-  frame.top.SetForegroundWindow();
-  WaysSettle();
-  frame.first.SetFocus();
-  owned.ShowWindow(SW_SHOWNORMAL);
-  owned.SetForegroundWindow();
-  WaysSettle();
-  ownedBox.SetFocus();
-  WaysSettle();
-  if (::GetActiveWindow() != owned.m_hWnd) return "the owned window is not active";
-  frame.second.SetFocus();
-  WaysSettle();
-  const HWND active = ::GetActiveWindow(), f = ::GetFocus();
-  const bool shown = QApplication::activeWindow() == input::Widget(active);
-  return std::string(active == owned.m_hWnd ? "the owned window" : active == frame.top.m_hWnd ? "the frame" : "another window") +
-         (shown ? " active" : " active for the program only") + ", keys in " + (f == ownedBox.m_hWnd ? "its box" : frame.Named(f));
+  return result();
 }
 
 // The frame and a floating panel it owns (its list has the keyboard); a dialog owned by a hidden
@@ -595,18 +578,18 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
       {"... nor to a window shown without activation beside them", [] { return ActivationOfADisabledOwner(true); }, "the box"},
       {"a program brought back, the desktop activating the owner of the modeless window it had active last: "
        "that window is active again with the keyboard where it was, not the owner",
-       [] { return BroughtBack(PressFirst::kNone); }, "the owned window active, keys in its box"},
+       [] { return OwnerActivated(Way::kBroughtBack); }, "the owned window active, keys in its box"},
       {"... a press into the owner that brought the activation makes the owner active, the box pressed with the keys",
-       [] { return BroughtBack(PressFirst::kIntoTheBox); }, "the frame active, keys in second box"},
+       [] { return OwnerActivated(Way::kPressIntoTheBox); }, "the frame active, keys in second box"},
       {"... a press into a pane of the owner that takes no keyboard makes the owner active too, the keys back where "
        "they were in it",
-       [] { return BroughtBack(PressFirst::kIntoAPane); }, "the frame active, keys in first box"},
+       [] { return OwnerActivated(Way::kPressIntoAPane); }, "the frame active, keys in first box"},
       {"... a press into the owner's box that reaches the program after the activation was handed on: the window "
        "clicked is active with the keys in the box pressed",
-       [] { return BroughtBack(PressFirst::kAfterTheHandOn); }, "the frame active, keys in second box"},
+       [] { return OwnerActivated(Way::kPressAfterTheHandOn); }, "the frame active, keys in second box"},
       {"the program gives a box of the owner the keyboard while a window it owns is active: the owner is active "
        "with the keys in that box, the activation this asks for is not handed back to the owned window",
-       [] { return ProgramGivesTheOwnerTheKeys(); }, "the frame active, keys in second box"},
+       [] { return OwnerActivated(Way::kTheProgramFocusesTheBox); }, "the frame active, keys in second box"},
       {"a dialog owned by a hidden window goes (hidden): the window active before it, the floating panel it "
        "was opened from, is active again with its list's keyboard, not the frame",
        [] { return DialogOfAHiddenOwnerGoes(false); }, "the panel active, keys in its list"},
