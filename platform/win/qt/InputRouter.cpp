@@ -32,6 +32,16 @@ namespace {
 
 CInputRouter* g_router = nullptr;
 
+// Asks the window system to make top-level `w` the active window after the program chose it
+// against the window system's own choice: the X focus handed on directly while the program holds it
+// (a window manager follows the focus and names the window active itself), the toolkit's activation
+// request only where it does not. One request, not both: both are two activations the window
+// system carries out one after the other, and turning back the first would leave the second to
+// win. The direct road is also the one no window manager refuses for an old timestamp.
+void AskActivationOf(QWidget* w) {
+  if (!HandKeyboardFocusTo(w)) w->activateWindow();
+}
+
 struct HookEntry {
   int id;
   std::shared_ptr<CInputRouter::InputHook> fn;
@@ -475,7 +485,7 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
         // Asked for already: that activation may still be carried out, after this one.
         staleHandOver_ = to;
         SetActive(top->hwnd);
-        top->widget->activateWindow();
+        AskActivationOf(top->widget);
       }
     }
   }
@@ -780,8 +790,7 @@ bool CInputRouter::HandOnReturningActivation(NativeWindow* n) {
     NativeWindow* t = N(to);
     if (!t || !t->widget || !t->widget->isVisible()) return;
     passedTo_ = to;
-    HandKeyboardFocusTo(t->widget);
-    t->widget->activateWindow();
+    AskActivationOf(t->widget);
   });
   return true;
 }
@@ -1143,7 +1152,7 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         staleHandOver_ = nullptr;
         if (NativeWindow* a = N(Active()); a && a != n && a->widget && a->widget->isVisible()) {
           refusedActivation_ = n->hwnd;
-          a->widget->activateWindow();
+          AskActivationOf(a->widget);
           return;
         }
       }
