@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -62,13 +61,16 @@ void WriteProc(const fs::path& proc, const std::string& allowed, const std::vect
   }
 }
 
-std::string WaitFactorOver(const fs::path& proc) {
-  const ShellRun run = RunShell("VRM2_PROC='" + proc.string() + "' VRM2_LOAD_SAMPLES=1 '" VRM2_SOURCE_DIR "/scripts/wait-factor'");
+// `runLoad`: what the run says it will add itself (VRM2_RUN_LOAD), unset when empty.
+std::string WaitFactorOver(const fs::path& proc, const std::string& runLoad = "") {
+  const std::string own = runLoad.empty() ? "" : "VRM2_RUN_LOAD='" + runLoad + "' ";
+  const ShellRun run = RunShell(own + "VRM2_PROC='" + proc.string() + "' VRM2_LOAD_SAMPLES=1 '" VRM2_SOURCE_DIR "/scripts/wait-factor'");
   EXPECT_EQ(run.status, 0) << run.out;
   return run.out;
 }
 
-// Each row: the cores the run may use, the machine's threads; the factor worked out by hand.
+// Each row: the cores the run may use, the machine's threads, the threads the run will add itself;
+// the factor worked out by hand.
 TEST(WaitFactor, IsTheLoadOfTheCoresTheRunMayUse) {
   const std::vector<FakeThread> busy = {
       {"cc1plus", 'R', 0}, {"cc1plus", 'R', 1}, {"ld", 'R', 1},       // on cores 0 and 1
@@ -78,20 +80,37 @@ TEST(WaitFactor, IsTheLoadOfTheCoresTheRunMayUse) {
   struct Row {
     const char* allowed;
     std::vector<FakeThread> threads;
+    const char* runLoad;
     const char* factor;
   } rows[] = {
-      {"0-1", busy, "2.5\n"},              // 3 runnable on 2 cores: 1 + 3/2; the busy cores 4-9 are not this run's
-      {"0-15", busy, "1.6\n"},             // the whole machine: 9 runnable on 16 cores
-      {"0,4-5", busy, "2.0\n"},            // one each on cores 0, 4 (its name read whole) and 5: 1 + 3/3
-      {"2-3", busy, "1.0\n"},              // nothing runs on them
-      {"0-1", {}, "1.0\n"},                // an idle machine
-      {"0", std::vector<FakeThread>(40, FakeThread{"spin", 'R', 0}), "20.0\n"},  // at most 20
+      {"0-1", busy, "", "2.5\n"},              // 3 runnable on 2 cores: 1 + 3/2; the busy cores 4-9 are not this run's
+      {"0-15", busy, "", "1.6\n"},             // the whole machine: 9 runnable on 16 cores
+      {"0,4-5", busy, "", "2.0\n"},            // one each on cores 0, 4 (its name read whole) and 5: 1 + 3/3
+      {"2-3", busy, "", "1.0\n"},              // nothing runs on them
+      {"0-1", {}, "", "1.0\n"},                // an idle machine
+      {"0-1", {}, "2", "2.0\n"},               // idle now, but the run's 4 tests on 2 cores: 1 + 2/2
+      {"0-1", busy, "2", "3.5\n"},             // both: 1 + (3 + 2)/2
+      {"2-3", busy, "0", "1.0\n"},             // a run that adds nothing
+      {"0", std::vector<FakeThread>(40, FakeThread{"spin", 'R', 0}), "", "20.0\n"},  // at most 20
+      {"0-1", {}, "100", "20.0\n"},
   };
   for (const Row& row : rows) {
     TempHome home;
     const fs::path proc = home.Path("proc");
     WriteProc(proc, row.allowed, row.threads);
-    EXPECT_EQ(WaitFactorOver(proc), row.factor) << "cores " << row.allowed;
+    EXPECT_EQ(WaitFactorOver(proc, row.runLoad), row.factor) << "cores " << row.allowed << ", run load " << row.runLoad;
+  }
+}
+
+TEST(WaitFactor, ARunLoadThatIsNoWholeNumberIsAnError) {
+  TempHome home;
+  const fs::path proc = home.Path("proc");
+  WriteProc(proc, "0-1", {});
+  for (const char* bad : {"-1", "two", "1.5"}) {
+    const ShellRun run = RunShell(std::string("VRM2_RUN_LOAD='") + bad + "' VRM2_PROC='" + proc.string() +
+                                  "' VRM2_LOAD_SAMPLES=1 '" VRM2_SOURCE_DIR "/scripts/wait-factor'");
+    EXPECT_EQ(run.status, 2) << bad;
+    EXPECT_NE(run.out.find("VRM2_RUN_LOAD must be a whole number"), std::string::npos) << run.out;
   }
 }
 
@@ -136,25 +155,38 @@ TEST(WaitFactor, TheWaitsAndCtestsTimeOutsReadTheFactorAlike) {
   EXPECT_DOUBLE_EQ(testwait::FactorOf(nullptr), 1);
 }
 
+// The time-outs ctest holds for the tests of a built folder, in its order, when the factor is
+// `factor`.
+std::vector<int> CtestTimeoutsOf(const std::string& folder, const std::string& factor) {
+  const ShellRun run = RunShell("VRM2_TEST_WAIT_FACTOR=" + factor + " '" VRM2_CTEST "' --test-dir '" VRM2_BUILD_DIR "/" + folder +
+                                "' --show-only=json-v1");
+  EXPECT_EQ(run.status, 0) << run.out;
+  std::vector<int> timeouts;
+  const std::regex timeout(R"re("name"\s*:\s*"TIMEOUT",\s*"value"\s*:\s*([0-9.]+))re");
+  for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), timeout); it != std::sregex_iterator(); ++it)
+    timeouts.push_back(std::atoi((*it)[1].str().c_str()));
+  return timeouts;
+}
+
 // What ctest holds as the time-outs of the tests of a built folder when the factor is 2.5: the
 // real-display and end-to-end scenarios (a test each, 420 s on a quiet machine) and this
-// folder's suites (at least 240 s).
+// folder's suites (at least 240 s, more for a suite of many tests), each two and a half times what
+// it holds on a quiet machine.
 TEST(WaitFactor, CtestStretchesEveryTestsTimeOut) {
   struct Row {
     const char* folder;
-    int stretched;
-  } rows[] = {{"tests/xreal", 1050}, {"tests/e2e", 1050}, {"tests/scripts", 600}};
+    int quietAtLeast, quietAtMost;
+  } rows[] = {{"tests/xreal", 420, 420}, {"tests/e2e", 420, 420}, {"tests/scripts", 240, 900}};
   for (const Row& row : rows) {
-    const ShellRun run = RunShell("VRM2_TEST_WAIT_FACTOR=2.5 '" VRM2_CTEST "' --test-dir '" VRM2_BUILD_DIR "/" + std::string(row.folder) +
-                             "' --show-only=json-v1");
-    ASSERT_EQ(run.status, 0) << run.out;
-    std::set<int> timeouts;
-    int tests = 0;
-    const std::regex timeout(R"re("name"\s*:\s*"TIMEOUT",\s*"value"\s*:\s*([0-9.]+))re");
-    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), timeout); it != std::sregex_iterator(); ++it, ++tests)
-      timeouts.insert(std::atoi((*it)[1].str().c_str()));
-    EXPECT_GT(tests, 0) << row.folder << ": no test has a time-out";
-    EXPECT_EQ(timeouts, std::set<int>{row.stretched}) << row.folder;
+    const std::vector<int> quiet = CtestTimeoutsOf(row.folder, "1");
+    const std::vector<int> stretched = CtestTimeoutsOf(row.folder, "2.5");
+    EXPECT_FALSE(quiet.empty()) << row.folder << ": no test has a time-out";
+    ASSERT_EQ(stretched.size(), quiet.size()) << row.folder;
+    for (size_t i = 0; i < quiet.size(); ++i) {
+      EXPECT_GE(quiet[i], row.quietAtLeast) << row.folder << " test " << i;
+      EXPECT_LE(quiet[i], row.quietAtMost) << row.folder << " test " << i;
+      EXPECT_EQ(stretched[i], (quiet[i] * 5 + 1) / 2) << row.folder << " test " << i;
+    }
   }
 }
 

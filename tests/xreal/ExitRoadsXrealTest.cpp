@@ -3,7 +3,8 @@
 // the title bar's close button and by the window manager's close, each with its leave question
 // answered, and by the exit of the tray icon's menu (on a notification area of the test's own),
 // the program ends with status 0 (a teardown that touched the view's dock host after the view had
-// gone crashed it here).
+// gone crashed it here). In the sanitizer build these are the asan-exit label: the whole program
+// instrumented, any report fails them.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -44,6 +45,17 @@ class FloatAndDock : public XrealTest {
     ASSERT_TRUE(at);
     X().Click(*at + QPoint(0, 200));
     ASSERT_TRUE(WaitInputTaken());
+  }
+  // The program ends by itself with status 0 and, in a sanitizer build, with no report: the
+  // sanitizers' options of that build (the asan-exit label) end it with another status on a report,
+  // and the report is shown here.
+  void ExpectCleanEnd() {
+    const std::optional<int> status = Term().Process().WaitExit(60s);
+    ASSERT_TRUE(status.has_value()) << "the program still runs after the exit";
+    const std::string report = Term().SanitizerReport();
+    EXPECT_TRUE(report.empty()) << "the sanitizer reported:\n" << report;
+    EXPECT_EQ(*status, 0) << (*status > 128 ? "the program ended by signal " + std::to_string(*status - 128)
+                                            : "the program ended with status " + std::to_string(*status));
   }
   void FloatAndDockByF12() {
     ASSERT_TRUE(WaitPanel(false)) << "the order panel is not docked at the start";
@@ -116,9 +128,7 @@ TEST_P(ExitRoadsXreal, AfterAFloatAndADockByF12TheProgramEndsWithStatusZero) {
     ASSERT_TRUE(origin);
     X().Click(*origin + QPoint(exit["x"].toInt() + exit["w"].toInt() / 2, exit["y"].toInt() + exit["h"].toInt() / 2));
   }
-  const std::optional<int> status = Term().Process().WaitExit(60s);
-  ASSERT_TRUE(status.has_value()) << "the program still runs after the exit";
-  EXPECT_EQ(*status, 0) << "the program ended by signal " << (*status > 128 ? *status - 128 : 0);
+  ExpectCleanEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ExitRoadsXreal, ::testing::Values(ExitRoad::kMenu, ExitRoad::kCloseButton, ExitRoad::kWindowManagerClose,
@@ -174,9 +184,7 @@ TEST_P(ExitAfterReLoginXreal, TheProgramEndsWithStatusZero) {
     ASSERT_TRUE(WaitForMainFrame()) << "the main frame did not come back";
     ASSERT_TRUE(ChooseMenu({QStringLiteral("系統")}, {{QStringLiteral("退出")}})) << "no exit in the System menu";
   }
-  const std::optional<int> status = Term().Process().WaitExit(60s);
-  ASSERT_TRUE(status.has_value()) << "the program still runs after the exit";
-  EXPECT_EQ(*status, 0) << "the program ended by signal " << (*status > 128 ? *status - 128 : 0);
+  ExpectCleanEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ExitAfterReLoginXreal,

@@ -1073,6 +1073,25 @@ std::vector<std::string> Terminal::LogLines() const {
   return out;
 }
 
+std::string Terminal::SanitizerReport() const {
+  // "==4711==ERROR: AddressSanitizer: heap-use-after-free ...", "==4711==ERROR: LeakSanitizer: ...",
+  // "PaneDrag.cpp:304:5: runtime error: member access within ..."
+  static const std::regex start(R"(==\d+==(ERROR|WARNING): \w+Sanitizer|: runtime error: )");
+  // Up to its summary (what follows is the shadow memory's map); a leak report lists a stack for
+  // each leak before it, the first ones are enough to tell.
+  constexpr int kMostLines = 200;
+  std::ifstream in(home_ + "/terminal.out");
+  std::string report;
+  int lines = 0;
+  for (std::string line; std::getline(in, line) && lines < kMostLines;) {
+    if (report.empty() && !std::regex_search(line, start)) continue;
+    report += line + "\n";
+    ++lines;
+    if (line.rfind("SUMMARY: ", 0) == 0) break;
+  }
+  return report;
+}
+
 // ---------------------------------------------------------------- XrealTest
 
 void XrealTest::SetUp() {

@@ -322,6 +322,9 @@ class Terminal {
   std::string Shot(const std::string& step);
   // The program's log lines (its log folder), without their prefixes.
   std::vector<std::string> LogLines() const;
+  // What a sanitizer of an instrumented build wrote to the program's output (a use after free, an
+  // overflow, undefined behaviour, a leak), from its first report on; empty when it wrote none.
+  std::string SanitizerReport() const;
   // A program of the test's own (a fake desktop calculator or opener), found on the terminal's
   // PATH before the system's; each run appends its arguments, one line, to its calls file.
   // Before Start. Start gives the terminal such fakes for every desktop program it may start (the
