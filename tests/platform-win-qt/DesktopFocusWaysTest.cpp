@@ -5,7 +5,8 @@
 // through the window's activation; a window disabled by a box it owns hands its activation to the
 // box, never to a tip or a window shown without activation beside it. A program brought back, the
 // desktop activating the owner of the modeless window it had active last, gives that window the
-// keyboard again (a press into the owner keeps the owner); a window that goes gives the activation to
+// keyboard again (a press into the owner keeps the owner, and so does the program giving a box of the
+// owner the keyboard); a window that goes gives the activation to
 // the window active before it, unless the program has chosen another meanwhile. In a dialog, Return on a push
 // button that holds the keyboard is that button's click, elsewhere the dialog's default action; a
 // dialog activated again (a box it owned closed) gives its box the keyboard with the whole text
@@ -208,14 +209,21 @@ std::string FloatedWindowHandsItsListTheKeysThenDocked() {
 
 // The frame (two boxes of its own) owns a modeless window whose box has the keyboard; the user works
 // in another program and comes back: the window system activates the frame (a window manager leaves
-// the owned window out of its Alt+Tab list and activates its owner), or (`press`) the user presses
-// into the frame's second box first, as a bare X server hands the press before the activation. Which
+// the owned window out of its Alt+Tab list and activates its owner), or the user presses into the
+// frame first, as a bare X server hands the press before the activation: into its second box, or
+// into a pane of it that takes no keyboard (a chart's picture, a bar); or the press into the second
+// box reaches the program only after the activation was handed on to the owned window (a window
+// manager that activates a clicked window before the press, on a loaded machine). Or, without the
+// user, the program gives the frame's second box the keyboard itself (a palette's tool hands the
+// chart the keys) and the window system carries out the frame's activation that asks for. Which
 // window is active then, and where the keyboard is.
-std::string BroughtBack(bool press) {
+enum class Way { kBroughtBack, kPressIntoTheBox, kPressIntoAPane, kPressAfterTheHandOn, kTheProgramFocusesTheBox };
+std::string OwnerActivated(Way way) {
   TwoBoxWindow frame;
-  CWnd owned, ownedBox;
+  CWnd owned, ownedBox, pane;
   if (!frame.Create(100) || !owned.CreateEx(0, nullptr, u"form", WS_POPUP, 150, 150, 200, 100, frame.top.m_hWnd, 0) ||
-      !ownedBox.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, owned.m_hWnd, 3))
+      !ownedBox.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 120, 24, owned.m_hWnd, 3) ||
+      !pane.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 150, 10, 120, 100, frame.top.m_hWnd, 4))
     return "not created";
   frame.top.SetForegroundWindow();
   WaysSettle();
@@ -226,17 +234,32 @@ std::string BroughtBack(bool press) {
   ownedBox.SetFocus();
   WaysSettle();
   if (::GetActiveWindow() != owned.m_hWnd) return "the owned window is not active";
+  const auto result = [&] {
+    const HWND active = ::GetActiveWindow(), f = ::GetFocus();
+    return std::string(active == owned.m_hWnd ? "the owned window" : active == frame.top.m_hWnd ? "the frame" : "another window") +
+           " active, keys in " + (f == ownedBox.m_hWnd ? "its box" : frame.Named(f));
+  };
+  if (way == Way::kTheProgramFocusesTheBox) {
+    frame.second.SetFocus();
+    WaysSettle();
+    return result();
+  }
   QApplication::setActiveWindow(nullptr);
   WaysSettle();
-  if (press) {
-    input::Press(frame.second.m_hWnd, 20, 12);
-    input::Release(frame.second.m_hWnd, 20, 12);
+  if (way != Way::kBroughtBack && way != Way::kPressAfterTheHandOn) {
+    const HWND pressed = way == Way::kPressIntoTheBox ? frame.second.m_hWnd : pane.m_hWnd;
+    input::Press(pressed, 20, 12);
+    input::Release(pressed, 20, 12);
   }
   QApplication::setActiveWindow(input::Widget(frame.top.m_hWnd));
   WaysSettle();
-  const HWND active = ::GetActiveWindow(), f = ::GetFocus();
-  return std::string(active == owned.m_hWnd ? "the owned window" : active == frame.top.m_hWnd ? "the frame" : "another window") +
-         " active, keys in " + (f == ownedBox.m_hWnd ? "its box" : frame.Named(f));
+  if (way == Way::kPressAfterTheHandOn) {
+    if (::GetActiveWindow() != owned.m_hWnd) return std::string("the activation was not handed on");
+    input::Press(frame.second.m_hWnd, 20, 12);
+    input::Release(frame.second.m_hWnd, 20, 12);
+    WaysSettle();
+  }
+  return result();
 }
 
 // The frame and a floating panel it owns (its list has the keyboard); a dialog owned by a hidden
@@ -555,9 +578,18 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
       {"... nor to a window shown without activation beside them", [] { return ActivationOfADisabledOwner(true); }, "the box"},
       {"a program brought back, the desktop activating the owner of the modeless window it had active last: "
        "that window is active again with the keyboard where it was, not the owner",
-       [] { return BroughtBack(false); }, "the owned window active, keys in its box"},
+       [] { return OwnerActivated(Way::kBroughtBack); }, "the owned window active, keys in its box"},
       {"... a press into the owner that brought the activation makes the owner active, the box pressed with the keys",
-       [] { return BroughtBack(true); }, "the frame active, keys in second box"},
+       [] { return OwnerActivated(Way::kPressIntoTheBox); }, "the frame active, keys in second box"},
+      {"... a press into a pane of the owner that takes no keyboard makes the owner active too, the keys back where "
+       "they were in it",
+       [] { return OwnerActivated(Way::kPressIntoAPane); }, "the frame active, keys in first box"},
+      {"... a press into the owner's box that reaches the program after the activation was handed on: the window "
+       "clicked is active with the keys in the box pressed",
+       [] { return OwnerActivated(Way::kPressAfterTheHandOn); }, "the frame active, keys in second box"},
+      {"the program gives a box of the owner the keyboard while a window it owns is active: the owner is active "
+       "with the keys in that box, the activation this asks for is not handed back to the owned window",
+       [] { return OwnerActivated(Way::kTheProgramFocusesTheBox); }, "the frame active, keys in second box"},
       {"a dialog owned by a hidden window goes (hidden): the window active before it, the floating panel it "
        "was opened from, is active again with its list's keyboard, not the frame",
        [] { return DialogOfAHiddenOwnerGoes(false); }, "the panel active, keys in its list"},

@@ -150,16 +150,37 @@ void KeysDialogsXreal::Run(int language) {
   X().Type("demo123");
   X().Key("Return");
 
-  // The appearance choice and the login statement, in the order they come.
-  bool choiceDone = false, statementDone = false;
+  // The appearance choice and the login statement, in the order they come. The notice the broker
+  // pushes at the login may pop up over either and take the keys as it does (sooner or later, as the
+  // machine is busy): Escape puts it away and gives the keys back to the window that had them.
+  const auto noticeHasKeys = [](const UiLayout& now) {
+    const UiWindow* top = TopLevelOf(now, now.focus);
+    return top && IsPushedNotice(*top);
+  };
+  bool choiceDone = false, statementDone = false, noticeDone = false;
   for (int step = 0; step < 2; ++step) {
     std::optional<UiLayout> l = Term().WaitFor(
         [&](const UiLayout& now) {
           return (!choiceDone && (KeysOn(now, kKeysBlackTile) || KeysOn(now, kKeysWhiteTile))) ||
-                 (!statementDone && KeysOn(now, kKeysStatementButtonId));
+                 (!statementDone && KeysOn(now, kKeysStatementButtonId)) || (!noticeDone && noticeHasKeys(now));
         },
         60s);
-    ASSERT_TRUE(l) << "the appearance choice or the statement did not come with the keys";
+    if (!l) {
+      const std::optional<UiLayout> now = Term().Layout();
+      const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
+      const UiWindow* top = now ? TopLevelOf(*now, now->focus) : nullptr;
+      FAIL() << "the appearance choice or the statement did not come with the keys (keys on "
+             << (f ? f->Class().toStdString() + " id " + std::to_string(f->Id()) : "nothing") << " in \""
+             << (top ? top->Text().toStdString() : "") << "\")";
+    }
+    if (!noticeDone && noticeHasKeys(*l)) {
+      Term().Shot("notice-over-the-login");
+      X().Key("Escape");
+      ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return !noticeHasKeys(now); }, 10s)) << "Escape left the notice with the keys";
+      noticeDone = true;
+      --step;
+      continue;
+    }
     if (!statementDone && KeysOn(*l, kKeysStatementButtonId)) {
       Term().Shot("statement");
       // Tab past Disagree to the do-not-show-again tick, Space ticks it, Return agrees.
@@ -211,18 +232,10 @@ void KeysDialogsXreal::Run(int language) {
   ASSERT_TRUE(l) << "the main frame did not come";
   EXPECT_EQ(Line(Setting(), "NotShowAgain"), "NotShowAgain=1") << "Space did not tick 以後不再顯示";
   Term().Shot("main-frame");
-  // A pushed notice may take the keys as it pops up: Escape puts it away.
-  if (const std::optional<UiLayout> notice = Term().WaitFor(
-          [](const UiLayout& now) {
-            const UiWindow* top = TopLevelOf(now, now.focus);
-            return top && IsPushedNotice(*top);
-          },
-          15s)) {
+  // A pushed notice that had not come yet may take the keys as it pops up now: Escape puts it away.
+  if (!noticeDone && Term().WaitFor(noticeHasKeys, 15s)) {
     X().Key("Escape");
-    Term().WaitFor([](const UiLayout& now) {
-      const UiWindow* top = TopLevelOf(now, now.focus);
-      return !top || !IsPushedNotice(*top);
-    }, 10s);
+    Term().WaitFor([&](const UiLayout& now) { return !noticeHasKeys(now); }, 10s);
   }
   // The settings: Ctrl+O, the keys on the tabs; Tab to the chart tiles, Right, Tab to OK, Space.
   const std::string chartsBefore = Line(Setting(), "ChartMode");

@@ -32,6 +32,16 @@ namespace {
 
 CInputRouter* g_router = nullptr;
 
+// Asks the window system to make top-level `w` the active window after the program chose it
+// against the window system's own choice: the X focus handed on directly while the program holds it
+// (a window manager follows the focus and names the window active itself), the toolkit's activation
+// request only where it does not. One request, not both: both are two activations the window
+// system carries out one after the other, and turning back the first would leave the second to
+// win. The direct road is also the one no window manager refuses for an old timestamp.
+void AskActivationOf(QWidget* w) {
+  if (!HandKeyboardFocusTo(w)) w->activateWindow();
+}
+
 struct HookEntry {
   int id;
   std::shared_ptr<CInputRouter::InputHook> fn;
@@ -475,7 +485,7 @@ bool CInputRouter::OnMouse(QWidget* receiver, QMouseEvent* e, bool enter) {
         // Asked for already: that activation may still be carried out, after this one.
         staleHandOver_ = to;
         SetActive(top->hwnd);
-        top->widget->activateWindow();
+        AskActivationOf(top->widget);
       }
     }
   }
@@ -739,7 +749,7 @@ void CInputRouter::TakeActivation(NativeWindow* n) {
   // itself, so its keys (Esc to a palette) are its own and not the last window's. A dialog
   // gives an edit back as it gives it the keyboard, its whole text selected (what is typed
   // next replaces it), unless a press brought the activation and put the caret where it landed.
-  RestoreFocus(n->hwnd, pressed.top != n->hwnd && n->cls.name == u"#32770");
+  RestoreFocus(n->hwnd, !(pressed.top == n->hwnd && pressed.focus) && n->cls.name == u"#32770");
   if (HWND f = Focus(); !f || GetAncestorWindow(f) != n->hwnd) SetFocusTo(n->hwnd);
   const HWND self = n->hwnd;
   n->Send(WM_ACTIVATE, WA_ACTIVE, LPARAM(previous));
@@ -780,8 +790,7 @@ bool CInputRouter::HandOnReturningActivation(NativeWindow* n) {
     NativeWindow* t = N(to);
     if (!t || !t->widget || !t->widget->isVisible()) return;
     passedTo_ = to;
-    HandKeyboardFocusTo(t->widget);
-    t->widget->activateWindow();
+    AskActivationOf(t->widget);
   });
   return true;
 }
@@ -791,13 +800,14 @@ void CInputRouter::NotePressFocus(NativeWindow* pressed, HWND focusBefore) {
   QWidget* top = pressed->widget ? pressed->widget->window() : nullptr;
   NativeWindow* topNative = top ? NativeWindow::OfWidget(top) : nullptr;
   if (!topNative || top->isActiveWindow()) return;
+  // The click chose the window, whatever its press did with the focus (a pane that takes no
+  // keyboard, a bar): the activation it brings is the user's choice of it.
+  pressFocus_.top = topNative->hwnd;
   // The press's own handler moved the program's focus into the window, or the toolkit gave its
   // focus to the control pressed (a box takes it on a click, before the press is handled here).
-  HWND focus = nullptr;
-  if (HWND now = Focus(); now && now != focusBefore && GetAncestorWindow(now) == topNative->hwnd) focus = now;
+  if (HWND now = Focus(); now && now != focusBefore && GetAncestorWindow(now) == topNative->hwnd) pressFocus_.focus = now;
   else if (QWidget* qf = top->focusWidget(); qf && NativeWindow::Owning(qf) == pressed)
-    focus = pressed->hwnd;
-  if (focus) pressFocus_ = PressFocus{topNative->hwnd, focus};
+    pressFocus_.focus = pressed->hwnd;
 }
 
 bool CInputRouter::HadMoveAt(HWND h, POINT at) const {
@@ -1142,7 +1152,7 @@ void CInputRouter::OnWindowEvent(QWidget* w, QEvent* e) {
         staleHandOver_ = nullptr;
         if (NativeWindow* a = N(Active()); a && a != n && a->widget && a->widget->isVisible()) {
           refusedActivation_ = n->hwnd;
-          a->widget->activateWindow();
+          AskActivationOf(a->widget);
           return;
         }
       }

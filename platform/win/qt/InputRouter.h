@@ -120,7 +120,7 @@ class CInputRouter : public QObject {
   // The window `owner` hands an activation to while it is disabled; null for none.
   NativeWindow* ActivePopupOf(NativeWindow* owner) const;
   // A press was delivered to `pressed`: when its top-level window is not the active one, remembers
-  // the focus the press left there for the activation the press brings.
+  // that window and the focus the press left there for the activation the press brings.
   void NotePressFocus(NativeWindow* pressed, HWND focusBefore);
   // The program's top-level widget of toolkit window `window` when the program has hidden it.
   static QWidget* HiddenWindowWidget(QObject* window);
@@ -160,8 +160,9 @@ class CInputRouter : public QObject {
   // `asDialog`: an edit given back is given as a dialog gives it, its whole text selected.
   void RestoreFocus(HWND top, bool asDialog);
   std::map<HWND, HWND> savedFocus_;
-  // The focus a press gave a top-level window that was not active yet, given back once the
-  // window's activation has run.
+  // A press into a top-level window that was not active yet: the window (its activation is the
+  // user's choice of it) and the focus the press gave it, if any, given back once the window's
+  // activation has run.
   struct PressFocus {
     HWND top = nullptr;
     HWND focus = nullptr;

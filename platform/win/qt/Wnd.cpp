@@ -1112,13 +1112,17 @@ HWND SetFocus(HWND h) {
   if (!r) return nullptr;
   const HWND old = r->SetFocusTo(h);
   // The focus in a window that is not the active one activates its top-level window, so the
-  // keys typed next reach it (the window system gives its keyboard to one top-level window).
+  // keys typed next reach it (the window system gives its keyboard to one top-level window). The
+  // activation is the program's own choice, named at once as SetForegroundWindow names it: when the
+  // window system carries it out later it is no program brought back, to be handed on to the
+  // window the top-level owns that was active last (a palette whose tool hands the chart the keys).
   NativeWindow* n = WndN(h);
   if (n && n->widget && r->Focus() == h && n->widget->isVisible()) {
     QWidget* top = n->widget->window();
     if (NativeWindow::TakesKeyboard(top) && QApplication::activeWindow() != top) {
       WndRaise(top);
       top->activateWindow();
+      r->SetActive(GetAncestorWindow(h));
     }
   }
   return old;
