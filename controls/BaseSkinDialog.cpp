@@ -96,10 +96,12 @@ void IBaseSkinDialog::OnLButtonUp(UINT, CPoint) {
   if (m_bClosePressed) {
     m_bClosePressed = FALSE;
     Invalidate(FALSE);
-    if (m_nCloseHover == 0) ShowWindow(SW_HIDE);
+    if (m_nCloseHover == 0) OnCloseBox();
   }
   Default();
 }
+
+void IBaseSkinDialog::OnCloseBox() { ShowWindow(SW_HIDE); }
 
 void IBaseSkinDialog::OnPaint() {
   CPaintDC paint(this);

@@ -17,6 +17,8 @@ class IBaseSkinDialog : public CDialog {
   // Hide the dialog; the object and its window stay for the next show.
   void OnOK() override;
   void OnCancel() override;
+  // The close box clicked (released over itself): hides the dialog.
+  virtual void OnCloseBox();
 
   // The frame, title strip and close box into `dc`, with an inner black panel when asked.
   // The interest dialog's paint handler calls it too.

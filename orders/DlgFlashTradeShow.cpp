@@ -264,18 +264,14 @@ void CDlgFlashTradeShow::SaveOrderInfo() {
   WriteOrderInfoKey(section, u"Band", FormatString(u"%d", int(m_shownOrder.range)));
 }
 
-void CDlgFlashTradeShow::ListsAgainAfterTimeOut() {
+void CDlgFlashTradeShow::PutAway() {
   if (!m_bWaiting && m_nResultCode == -2 && IsWindowVisible()) GetOrderDialogServices().RequestAllIndentList();
+  ShowWindow(SW_HIDE);
 }
 
-void CDlgFlashTradeShow::OnOK() {
-  ListsAgainAfterTimeOut();
-  ShowWindow(SW_HIDE);
-}
-void CDlgFlashTradeShow::OnCancel() {
-  ListsAgainAfterTimeOut();
-  ShowWindow(SW_HIDE);
-}
+void CDlgFlashTradeShow::OnOK() { PutAway(); }
+void CDlgFlashTradeShow::OnCancel() { PutAway(); }
+void CDlgFlashTradeShow::OnCloseBox() { PutAway(); }
 
 BOOL CDlgFlashTradeShow::PreTranslateMessage(MSG* msg) {
   // The Return key is eaten; other messages that happen to carry 13 pass.
@@ -287,16 +283,9 @@ BOOL CDlgFlashTradeShow::PreTranslateMessage(MSG* msg) {
 BOOL CDlgFlashTradeShow::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
     case kMsgButton:
-      if (!m_bWaiting) {
-        ListsAgainAfterTimeOut();
-        ShowWindow(SW_HIDE);
-      }
+      if (!m_bWaiting) PutAway();
       if (result) *result = 0;
       return TRUE;
-    case WM_LBUTTONUP:
-      // The close box hides the panel on the release over it.
-      if (m_bClosePressed && m_nCloseHover == 0) ListsAgainAfterTimeOut();
-      return IBaseSkinDialog::OnWndMsg(msg, wParam, lParam, result);
     case 0x401:
       if (result) *result = 0;
       return TRUE;

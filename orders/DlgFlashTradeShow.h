@@ -46,6 +46,7 @@ class CDlgFlashTradeShow : public IBaseSkinDialog, public IDlgFlashTradeShow {
   void SaveOrderInfo();
   void OnOK() override;
   void OnCancel() override;
+  void OnCloseBox() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnInitDialog() override;
@@ -85,7 +86,7 @@ class CDlgFlashTradeShow : public IBaseSkinDialog, public IDlgFlashTradeShow {
   void Separator(CDC* dc, int y);
   void OrderRow(CDC* dc, int y, const std::string& symbol, BYTE direction, double volume, double price);
   void StopTimers();
-  // After a time-out the advice says OK asks for every list again (the order may have been
-  // filled): the panel put away from that view, by any road, does so.
-  void ListsAgainAfterTimeOut();
+  // Hides the panel. After a time-out the advice says OK asks for every list again (the order may
+  // have been filled): the panel put away from that view, by any road, does so.
+  void PutAway();
 };
