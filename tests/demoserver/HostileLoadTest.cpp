@@ -2,6 +2,7 @@
 // the process has descriptors, connections that never log in, a peer that asks and never reads,
 // many peers that begin huge frames and never finish them. Each is bounded in time and memory.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -132,7 +133,11 @@ bool ClosedByPeer(int fd, int ms) {
   return false;
 }
 
+// What the process holds: the allocator first gives back what was freed (the buffers of peers the
+// broker closed), or the reading would count the allocator's cache, which depends on the order in
+// which a loaded machine let the broker's threads read and close, as the broker's own memory.
 std::size_t ResidentBytes() {
+  ::malloc_trim(0);
   std::ifstream statm("/proc/self/statm");
   std::size_t pages = 0, resident = 0;
   statm >> pages >> resident;

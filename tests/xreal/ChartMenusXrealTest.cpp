@@ -82,6 +82,12 @@ TEST_F(ChartMenusXreal, DrawingToolsUserFormulaStripAndWatchListCategories) {
   std::optional<UiLayout> l = Term().WaitFor([](const UiLayout& now) { return ChartMenusScreen(now) != nullptr; });
   ASSERT_TRUE(l) << "the default page shows no K-line chart";
   const QString screen = ChartMenusScreen(*l)->Hwnd();
+  // The line is placed on the candles: on a loaded machine the chart shows before its bars come.
+  l = Term().WaitFor([&](const UiLayout& now) {
+    const UiWindow* s = now.ByHwnd(screen);
+    return s && ChartMenusSpotText(*s, "kline-bars").toInt() > 0;
+  }, 20s);
+  ASSERT_TRUE(l) << "the chart shows no bars";
   std::optional<QPoint> plot = Term().SpotCentre(*ChartMenusScreen(*l), "kline-plot");
   ASSERT_TRUE(plot);
   HumanClick(*plot + QPoint(0, 60));

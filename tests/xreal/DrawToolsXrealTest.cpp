@@ -79,6 +79,13 @@ class DrawToolsXreal : public XrealTest {
     ASSERT_TRUE(l) << "the default page shows no K-line chart: " << DrawToolsChartsSeen(Term().Layout());
     screenHwnd = DrawToolsChartScreen(*l)->Hwnd();
     viewHwnd = DrawToolsChartScreen(*l)->Parent();
+    // A person draws on the candles: a loaded machine can show the chart before its bars come, and a
+    // tool placed on a chart without bars has nothing to stand on.
+    l = Term().WaitFor([&](const UiLayout& now) {
+      const UiWindow* s = now.ByHwnd(screenHwnd);
+      return s && DrawToolsSpotText(*s, "kline-bars").toInt() > 0;
+    }, 20s);
+    ASSERT_TRUE(l) << "the chart shows no bars";
 
     // The chart is narrow beside the board: the user drags the bar at its left edge to the left
     // (and the one at its right edge, if any, to the right) until the title bar's tools show.
