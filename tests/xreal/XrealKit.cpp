@@ -1128,6 +1128,18 @@ bool XrealTest::TakesKeys(const UiLayout& now, const QString& hwnd) {
   return w && w->Xid() != 0 && X().KeyboardFocusRelated(w->Xid());
 }
 
+std::string XrealTest::WhereTheKeysAre() {
+  const std::optional<UiLayout> now = Term().Layout();
+  if (!now) return "the program gives no layout";
+  const auto name = [&](const UiWindow* w) {
+    return w ? w->Class().toStdString() + " #" + std::to_string(w->Id()) + " \"" + w->Text().toStdString() + "\"" : std::string("none");
+  };
+  const unsigned long x = X().KeyboardFocusWindow();
+  const UiWindow* xHolder = now->Find([&](const UiWindow& w) { return w.Xid() != 0 && w.Xid() == x; });
+  return "the program's keys are at " + name(now->ByHwnd(now->focus)) + ", its active window " + name(now->ByHwnd(now->active)) +
+         ", the X keyboard at " + std::to_string(x) + (xHolder ? " (" + name(xHolder) + ")" : std::string(" (no window of the program)"));
+}
+
 bool XrealTest::KeysOn(const UiLayout& l, int id) {
   const UiWindow* f = l.ByHwnd(l.focus);
   return f && f->Id() == id && f->Visible() && TakesKeys(l, l.focus);
@@ -1467,13 +1479,13 @@ void XrealTest::FillLogin(const std::string& account, const std::string& passwor
   // The account box takes the keys once it has the focus.
   // The box or its edit part holds the focus, as the combo box has it.
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, box->Hwnd()) || (boxEdit && TakesKeys(now, boxEdit->Hwnd())); }, 10s))
-      << "a click into the account box did not give it the focus";
+      << "a click into the account box did not give it the focus: " << WhereTheKeysAre();
   X().Type(account);
   at = Term().Centre(*pass);
   ASSERT_TRUE(at);
   X().Click(*at);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, pass->Hwnd()); }, 10s))
-      << "a click into the password box did not give it the focus";
+      << "a click into the password box did not give it the focus: " << WhereTheKeysAre();
   X().Type(password);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) {
     const UiWindow* a = now.Control(loginHwnd_, kAccountBoxId);
@@ -1491,7 +1503,7 @@ void XrealTest::TypePassword(const std::string& password) {
   ASSERT_TRUE(at);
   X().Click(*at);
   ASSERT_TRUE(Term().WaitFor([&](const UiLayout& now) { return TakesKeys(now, hwnd); }, 10s))
-      << "a click into the password box did not give it the focus";
+      << "a click into the password box did not give it the focus: " << WhereTheKeysAre();
   // What the box still holds goes first.
   X().Key("End");
   for (int i = 0; i < 20; ++i) X().Key("BackSpace");

@@ -444,6 +444,9 @@ class XrealTest : public ::testing::Test {
   // gives its top-level window the keyboard (the two are set apart, and keys typed between them
   // went to the window that had the keyboard before).
   bool TakesKeys(const UiLayout& now, const QString& hwnd);
+  // Where the keys are, for a failure's message: the program's focus window, its active window and
+  // the window the X server gives the keyboard to.
+  std::string WhereTheKeysAre();
   // Whether the program's keys are on control `id` of a shown window and X gives that window the
   // keyboard.
   bool KeysOn(const UiLayout& l, int id);
