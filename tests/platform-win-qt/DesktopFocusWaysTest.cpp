@@ -105,6 +105,29 @@ std::string PressIntoAnInactiveWindow(bool ownRestore) {
   return ::GetActiveWindow() == form.top.m_hWnd ? form.Named(::GetFocus()) : "the form is not active";
 }
 
+// As above, and the window system has not carried out the form's activation when the user types, or
+// never does (it had given the form its keyboard already): the keys come in where the window system
+// still has them, the other window.
+std::string TypedRightAfterAPressIntoAnInactiveWindow() {
+  TwoBoxWindow form;
+  RecordingWnd other;
+  if (!form.Create(100) || !other.CreatePopup({500, 100, 700, 250})) return "not created";
+  form.top.SetForegroundWindow();
+  form.first.SetFocus();
+  WaysSettle();
+  other.SetForegroundWindow();
+  WaysSettle();
+  if (QApplication::activeWindow() != input::Widget(other.m_hWnd)) return "the other window is not active";
+  input::Press(form.second.m_hWnd, 20, 12);
+  input::Release(form.second.m_hWnd, 20, 12);
+  WaysSettle();
+  QTest::keyClicks(input::Widget(other.m_hWnd), "58");
+  WaysSettle();
+  CString typed;
+  form.second.GetWindowText(typed);
+  return form.Named(::GetFocus()) + ", \"" + typed.ToUtf8() + "\" in it";
+}
+
 // The frame's list has the keyboard; the panel holding it is floated into a window the frame owns,
 // which takes the keyboard (its button pressed last, unless `buttonTakesFocus` is off), and docked
 // again; the owned window is then hidden or destroyed. Which window of the frame has the keyboard
@@ -572,6 +595,8 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
        [] { return PressIntoAnInactiveWindow(false); }, "second box"},
       {"... whatever the window's own restore on its activation does",
        [] { return PressIntoAnInactiveWindow(true); }, "second box"},
+      {"... and the keys typed before the activation is carried out, or when it never comes, are that box's",
+       [] { return TypedRightAfterAPressIntoAnInactiveWindow(); }, "second box, \"58\" in it"},
       {"a window disabled by a box it owns hands its activation to the box (not in a modal loop, never "
        "active yet), not to a tip beside it",
        [] { return ActivationOfADisabledOwner(false); }, "the box"},

@@ -805,9 +805,18 @@ void CInputRouter::NotePressFocus(NativeWindow* pressed, HWND focusBefore) {
   pressFocus_.top = topNative->hwnd;
   // The press's own handler moved the program's focus into the window, or the toolkit gave its
   // focus to the control pressed (a box takes it on a click, before the press is handled here).
-  if (HWND now = Focus(); now && now != focusBefore && GetAncestorWindow(now) == topNative->hwnd) pressFocus_.focus = now;
-  else if (QWidget* qf = top->focusWidget(); qf && NativeWindow::Owning(qf) == pressed)
+  if (HWND now = Focus(); now && now != focusBefore && GetAncestorWindow(now) == topNative->hwnd) {
+    pressFocus_.focus = now;
+  } else if (QWidget* qf = top->focusWidget(); qf && NativeWindow::Owning(qf) == pressed) {
     pressFocus_.focus = pressed->hwnd;
+    // The toolkit tells a box of a window it does not hold active nothing of its focus until the
+    // window system activates the window. The desktop gives the box clicked the keyboard with the
+    // click: the keys typed next are the box's, also before the activation is carried out, and
+    // also when it never comes (the window system had given the window its keyboard already and
+    // tells nothing more). The activation, when it comes, gives the box the focus again after the
+    // window's own restore.
+    SetFocusTo(pressed->hwnd, false);
+  }
 }
 
 bool CInputRouter::HadMoveAt(HWND h, POINT at) const {
