@@ -81,9 +81,12 @@ struct TwoBoxWindow {
 
 // The form's boxes have the keyboard in the first; the user works in another window; then one press
 // into the form's second box, which reaches the form before the window system activates it (as on
-// a bare X server). `ownRestore`: the form puts the focus back in its first box itself when it is
-// activated.
-std::string PressIntoAnInactiveWindow(bool ownRestore) {
+// a bare X server). Then the activation, or (`kKeysFirst`) the keys typed before it is carried out,
+// or when it never is (the window system had given the form its keyboard already): they come in
+// where the window system still has them, the other window. `kOwnRestore`: the form puts the focus
+// back in its first box itself when it is activated.
+enum class AfterThePress { kActivation, kOwnRestore, kKeysFirst };
+std::string PressIntoAnInactiveWindow(AfterThePress after) {
   TwoBoxWindow form;
   RecordingWnd other;
   if (!form.Create(100) || !other.CreatePopup({500, 100, 700, 250})) return "not created";
@@ -93,39 +96,24 @@ std::string PressIntoAnInactiveWindow(bool ownRestore) {
   other.SetForegroundWindow();
   WaysSettle();
   if (QApplication::activeWindow() != input::Widget(other.m_hWnd)) return "the other window is not active";
-  if (ownRestore)
+  if (after == AfterThePress::kOwnRestore)
     form.top.handler = [&](UINT msg, WPARAM w, LPARAM, LRESULT*) {
       if (msg == WM_ACTIVATE && LOWORD(w) != WA_INACTIVE) ::SetFocus(form.first.m_hWnd);
       return false;
     };
   input::Press(form.second.m_hWnd, 20, 12);
   input::Release(form.second.m_hWnd, 20, 12);
+  if (after == AfterThePress::kKeysFirst) {
+    WaysSettle();
+    QTest::keyClicks(input::Widget(other.m_hWnd), "58");
+    WaysSettle();
+    CString typed;
+    form.second.GetWindowText(typed);
+    return form.Named(::GetFocus()) + ", \"" + typed.ToUtf8() + "\" in it";
+  }
   input::Widget(form.top.m_hWnd)->activateWindow();
   WaysSettle();
   return ::GetActiveWindow() == form.top.m_hWnd ? form.Named(::GetFocus()) : "the form is not active";
-}
-
-// As above, and the window system has not carried out the form's activation when the user types, or
-// never does (it had given the form its keyboard already): the keys come in where the window system
-// still has them, the other window.
-std::string TypedRightAfterAPressIntoAnInactiveWindow() {
-  TwoBoxWindow form;
-  RecordingWnd other;
-  if (!form.Create(100) || !other.CreatePopup({500, 100, 700, 250})) return "not created";
-  form.top.SetForegroundWindow();
-  form.first.SetFocus();
-  WaysSettle();
-  other.SetForegroundWindow();
-  WaysSettle();
-  if (QApplication::activeWindow() != input::Widget(other.m_hWnd)) return "the other window is not active";
-  input::Press(form.second.m_hWnd, 20, 12);
-  input::Release(form.second.m_hWnd, 20, 12);
-  WaysSettle();
-  QTest::keyClicks(input::Widget(other.m_hWnd), "58");
-  WaysSettle();
-  CString typed;
-  form.second.GetWindowText(typed);
-  return form.Named(::GetFocus()) + ", \"" + typed.ToUtf8() + "\" in it";
 }
 
 // The frame's list has the keyboard; the panel holding it is floated into a window the frame owns,
@@ -592,11 +580,11 @@ TEST_F(DesktopFocusWaysTest, TheWindowsKeepTheDesktopsWaysWithTheKeyboardAndTheA
        "back to the frame's box that had it (the list was no choice of the user's)",
        [] { return FloatedWindowHandsItsListTheKeysThenDocked(); }, "the box"},
       {"a press into a box of a window not active yet keeps that box's focus through the activation",
-       [] { return PressIntoAnInactiveWindow(false); }, "second box"},
+       [] { return PressIntoAnInactiveWindow(AfterThePress::kActivation); }, "second box"},
       {"... whatever the window's own restore on its activation does",
-       [] { return PressIntoAnInactiveWindow(true); }, "second box"},
+       [] { return PressIntoAnInactiveWindow(AfterThePress::kOwnRestore); }, "second box"},
       {"... and the keys typed before the activation is carried out, or when it never comes, are that box's",
-       [] { return TypedRightAfterAPressIntoAnInactiveWindow(); }, "second box, \"58\" in it"},
+       [] { return PressIntoAnInactiveWindow(AfterThePress::kKeysFirst); }, "second box, \"58\" in it"},
       {"a window disabled by a box it owns hands its activation to the box (not in a modal loop, never "
        "active yet), not to a tip beside it",
        [] { return ActivationOfADisabledOwner(false); }, "the box"},
