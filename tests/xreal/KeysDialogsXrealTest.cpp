@@ -165,14 +165,7 @@ void KeysDialogsXreal::Run(int language) {
                  (!statementDone && KeysOn(now, kKeysStatementButtonId)) || (!noticeDone && noticeHasKeys(now));
         },
         60s);
-    if (!l) {
-      const std::optional<UiLayout> now = Term().Layout();
-      const UiWindow* f = now ? now->ByHwnd(now->focus) : nullptr;
-      const UiWindow* top = now ? TopLevelOf(*now, now->focus) : nullptr;
-      FAIL() << "the appearance choice or the statement did not come with the keys (keys on "
-             << (f ? f->Class().toStdString() + " id " + std::to_string(f->Id()) : "nothing") << " in \""
-             << (top ? top->Text().toStdString() : "") << "\")";
-    }
+    ASSERT_TRUE(l) << "the appearance choice or the statement did not come with the keys: " << WhereTheKeysAre();
     if (!noticeDone && noticeHasKeys(*l)) {
       Term().Shot("notice-over-the-login");
       X().Key("Escape");
